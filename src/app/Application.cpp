@@ -1,0 +1,66 @@
+#include "Application.h"
+
+#include "Platform.h"
+#include "board/Error.h"
+
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QWidget>
+#include <new>
+
+namespace zuv {
+
+QString applicationTitle(const std::string& programFilePath) {
+    const QString name = QFileInfo(QString::fromStdString(programFilePath)).completeBaseName();
+    if (name.isEmpty())
+        return name;
+    return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+QString errorMessageOf(std::exception_ptr error) {
+    std::string message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        message = kOutOfMemory;
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "Unknown error";
+    }
+    return QString::fromStdString(errorReportText(message));
+}
+
+Application::Application(int& argc, char** argv, Platform& platform)
+    : QApplication(argc, argv), platform_(&platform) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportError(std::current_exception());
+        return true;
+    }
+}
+
+void Application::reportError(std::exception_ptr error) {
+    // Showing the report must not raise another error into the event loop.
+    try {
+        platform_->messageBox(activeWindow(), errorMessageOf(error),
+                              applicationTitle(platform_->programFilePath()), kMbOk | kMbIconError);
+    } catch (...) {
+    }
+}
+
+void Application::installHungarianTranslations() {
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Hungarian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace zuv

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace zuv {
+
+template <typename F> void reportingErrors(F&& handler) {
+    try {
+        handler();
+    } catch (...) {
+        auto* app = dynamic_cast<Application*>(QCoreApplication::instance());
+        if (!app)
+            throw;
+        app->reportError(std::current_exception());
+    }
+}
+
+} // namespace zuv

@@ -1,0 +1,225 @@
+#include "FormZuvendel.h"
+
+#include "Application.h"
+#include "PictureControl.h"
+#include "StatusBar.h"
+#include "board/Error.h"
+#include "board/Partition.h"
+#include "picture/FileData.h"
+#include "picture/PictureFile.h"
+#include "picture/PictureFolder.h"
+#include "play/Clock.h"
+#include "play/StatusTexts.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace zuv {
+
+namespace {
+
+constexpr int kClientWidth = 498;
+constexpr int kClientHeight = 391;
+constexpr int kBarHeight = 19;
+const QColor kBackground(0, 127, 0); // 32512 as a Windows colour
+
+// The client area below the menu bar: dark green, with the status bar along
+// its bottom edge across the full width, over the picture control.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(QWidget* parent) : QWidget(parent) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, kBackground);
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+    QWidget* bar = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (bar)
+            bar->setGeometry(0, height() - bar->height(), width(), bar->height());
+    }
+};
+
+} // namespace
+
+TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidget* parent)
+    : QMainWindow(parent), OpenDialog(&chooser), platform_(platform) {
+    setWindowTitle(QStringLiteral("Zuvendel kirakó"));
+    // A fixed single border: no resizing by dragging, but minimise and
+    // maximise stay.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont windowFont(QStringLiteral("Arial"));
+    windowFont.setPixelSize(12);
+    setFont(windowFont);
+
+    buildLayout();
+    buildMenu();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+
+    reportingErrors([this] { FormCreate(this); });
+    Timer1->start();
+
+    // Client area as laid out, centred on the screen.
+    if (QLayout* l = layout())
+        l->activate();
+    const int menuHeight = MainMenu1->sizeHint().height();
+    resize(kClientWidth, kClientHeight + menuHeight);
+    lockedSize_ = size();
+    lockClientSize(true);
+    const QSize screen = platform_.screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+}
+
+TFormZuvendel::~TFormZuvendel() {
+    reportingErrors([this] { FormDestroy(this); });
+}
+
+void TFormZuvendel::buildLayout() {
+    auto* client = new ClientArea(this);
+    client_ = client;
+    setCentralWidget(client_);
+
+    Image1 = new PictureControl(client_);
+    Image1->setGeometry(0, 0, 265, 247);
+    Image1->onMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                 int y) { Image1MouseDown(Image1, button, shift, x, y); };
+
+    Bar = new StatusBar(client_);
+    Bar->setFont(font());
+    Bar->resize(kClientWidth, kBarHeight);
+    Bar->panels() = {
+        {60, StatusPanel::Bevel::None, StatusPanel::Style::OwnerDraw, {}},
+        {100, StatusPanel::Bevel::Lowered, StatusPanel::Style::Text, {}},
+        {50, StatusPanel::Bevel::Lowered, StatusPanel::Style::Text, {}},
+    };
+    Bar->onDrawPanel = [this](StatusBar* bar, StatusPanel* panel, const QRect& rect,
+                              PanelCanvas& canvas) { BarDrawPanel(bar, panel, rect, canvas); };
+    Bar->raise(); // the status bar covers the picture where they overlap
+    client->bar = Bar;
+}
+
+void TFormZuvendel::buildMenu() {
+    MainMenu1 = menuBar();
+    mmFile = MainMenu1->addMenu(QStringLiteral("&Fájl"));
+    mmOpen = mmFile->addMenu(QStringLiteral("Kép &választás"));
+    mmNewRandom = mmOpen->addAction(QStringLiteral("Automatikus"));
+    mmNewBrowse = mmOpen->addAction(QStringLiteral("Tallózva"));
+    mmLevel = mmFile->addMenu(QStringLiteral("Nehézségi fok"));
+
+    levelGroup_ = new QActionGroup(this);
+    levelGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    const std::pair<QAction**, std::pair<const char*, int>> levels[] = {
+        {&mmLevel0, {"Kezdő", 18}}, {&mmLevel1, {"Középhaladó", 10}}, {&mmLevel2, {"Haladó", 8}},
+        {&mmLevel3, {"Profi", 4}},  {&mmLevel4, {"Mágus", 1}},
+    };
+    for (const auto& [item, captionAndTag] : levels) {
+        QAction* a = mmLevel->addAction(QString::fromUtf8(captionAndTag.first));
+        a->setData(captionAndTag.second); // the tag: the largest block side
+        a->setCheckable(true);
+        levelGroup_->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { mmLevelClick(a); });
+        *item = a;
+    }
+
+    mmRandomize = mmFile->addAction(QStringLiteral("K&everés"));
+    mmHelp = mmFile->addAction(QStringLiteral("Segítség"));
+    mmClose = mmFile->addAction(QStringLiteral("&Kilépés"));
+
+    const std::pair<QAction*, Qt::Key> shortcuts[] = {{mmNewRandom, Qt::Key_F2},
+                                                      {mmNewBrowse, Qt::Key_F3},
+                                                      {mmRandomize, Qt::Key_F4},
+                                                      {mmHelp, Qt::Key_F1}};
+    for (const auto& [item, key] : shortcuts) {
+        item->setShortcut(QKeySequence(key));
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item); // the shortcut acts without the menu being opened
+    }
+
+    connect(mmNewRandom, &QAction::triggered, this, [this] { mmNewRandomClick(mmNewRandom); });
+    connect(mmNewBrowse, &QAction::triggered, this, [this] { mmNewBrowseClick(mmNewBrowse); });
+    connect(mmRandomize, &QAction::triggered, this, [this] { mmRandomizeClick(mmRandomize); });
+    connect(mmHelp, &QAction::triggered, this, [this] { mmHelpClick(mmHelp); });
+    connect(mmClose, &QAction::triggered, this, [this] { mmCloseClick(mmClose); });
+}
+
+void TFormZuvendel::lockClientSize(bool locked) {
+    if (locked) {
+        setFixedSize(lockedSize_);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+bool TFormZuvendel::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        const bool handled = QMainWindow::event(e);
+        FormActivate(this);
+        return handled;
+    }
+    return QMainWindow::event(e);
+}
+
+void TFormZuvendel::changeEvent(QEvent* e) {
+    // The border is fixed, yet the window can be maximised: the game keeps
+    // its picture at the top left and the status bar follows the bottom edge.
+    if (e->type() == QEvent::WindowStateChange)
+        lockClientSize(!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
+    QMainWindow::changeEvent(e);
+}
+
+Board TFormZuvendel::board() {
+    return Board(FSource, Image1->canvas(), FBlocks, FArrangement, random_);
+}
+
+// ---- Main window and game state ------------------------------------------
+
+void TFormZuvendel::FormCreate(QObject*) {
+    FBlocks = BlockList();
+    FSource = Bitmap();
+    FCols = 15;
+    FRows = 15;
+    FCellWidth = 5;
+    FCellHeight = 5;
+    FFirstPick = kNoBlock;
+    FSecondPick = kNoBlock;
+    FClickPhase = 0;
+    FPlaying = false;
+    FSwapCount = 0;
+    random_.setSeed(platform_.utcMillisecondsOfDay());
+    FStartTick = 0;
+    mmLevelClick(mmLevel1);
+}
+
+void TFormZuvendel::FormDestroy(QObject*) {
+    FSource = Bitmap();
+    ClearBlocks();
+    FBlocks = BlockList();
+}
+
+void TFormZuvendel::mmLevelClick(QObject* Sender) {
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item || item->actionGroup() != levelGroup_)
+        throw Error("Invalid class typecast");
+    FMaxBlockSide = item->data().toInt();
+    item->setChecked(true);
+}
+
+void TFormZuvendel::mmCloseClick(QObject*) {
+    close();
+}
+
+} // namespace zuv

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Platform.h"
+#include "board/Bitmap.h"
+#include "board/Block.h"
+#include "board/Board.h"
+#include "board/Random.h"
+
+#include <QMainWindow>
+#include <cstdint>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+class QTimer;
+
+namespace zuv {
+
+class PanelCanvas;
+class PictureControl;
+class StatusBar;
+struct StatusPanel;
+
+// The game's one window: its components, the whole game state and every
+// handler of the game. Handlers read as the numbered steps they carry out;
+// the board, picture and clock logic they call lives in the core libraries.
+class TFormZuvendel : public QMainWindow {
+    Q_OBJECT
+public:
+    TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidget* parent = nullptr);
+    ~TFormZuvendel() override;
+
+    // Window events.
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void FormActivate(QObject* Sender);
+
+    // Menu commands.
+    void mmLevelClick(QObject* Sender);
+    void mmCloseClick(QObject* Sender);
+    void mmNewRandomClick(QObject* Sender);
+    void mmNewBrowseClick(QObject* Sender);
+    void mmRandomizeClick(QObject* Sender);
+    void mmHelpClick(QObject* Sender);
+
+    // Play and status.
+    void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+    void Timer1Timer(QObject* Sender);
+    void BarDrawPanel(StatusBar* StatusBar, StatusPanel* Panel, const QRect& Rect,
+                      PanelCanvas& Canvas);
+
+    // Components, in the order of the layout.
+    PictureControl* Image1 = nullptr;
+    PictureChooser* OpenDialog = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* mmFile = nullptr;
+    QAction* mmClose = nullptr;
+    QMenu* mmOpen = nullptr;
+    QAction* mmRandomize = nullptr;
+    StatusBar* Bar = nullptr;
+    QTimer* Timer1 = nullptr;
+    QAction* mmHelp = nullptr;
+    QMenu* mmLevel = nullptr;
+    QAction* mmLevel0 = nullptr;
+    QAction* mmLevel1 = nullptr;
+    QAction* mmLevel2 = nullptr;
+    QAction* mmLevel3 = nullptr;
+    QAction* mmLevel4 = nullptr;
+    QAction* mmNewRandom = nullptr;
+    QAction* mmNewBrowse = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class FormZuvendelProbe; // tests read the game state
+
+    // Picture choice and loading.
+    std::string PickRandomPicture();
+    void LoadPicture(std::string FileName);
+    std::string ProgramFolder();
+    void FitWindowToPicture(int pictureWidth, int pictureHeight);
+
+    // The board.
+    void BuildBlocks(int32_t Cols, int32_t Rows, int32_t MaxSide, int32_t CellWidth,
+                     int32_t CellHeight, BlockList& Blocks);
+    void ClearBlocks();
+    int32_t PickBlockAt(int32_t X, int32_t Y);
+    void DrawOutlines();
+    void DrawBlock(int32_t I);
+    void SwapBlocks(int32_t A, int32_t B);
+    void ShuffleRound();
+    void ShuffleBlocks();
+    void ResetArrangement();
+    bool IsSolved();
+    Board board();
+
+    bool WinSequence(); // true when a new game has started
+    void buildLayout();
+    void buildMenu();
+    void lockClientSize(bool locked);
+
+    Platform& platform_;
+    QActionGroup* levelGroup_ = nullptr;
+    QWidget* client_ = nullptr;
+    QSize lockedSize_;
+    bool activated_ = false;
+    Random random_;
+
+    // Game state.
+    BlockList FBlocks;
+    Bitmap FSource;
+    int32_t FCols = 0;
+    int32_t FRows = 0;
+    int32_t FCellWidth = 0;
+    int32_t FCellHeight = 0;
+    int32_t FFirstPick = 0;
+    int32_t FSecondPick = 0;
+    int32_t FClickPhase = 0;
+    Arrangement FArrangement{};
+    bool FPlaying = false;
+    int32_t FSwapCount = 0;
+    uint32_t FStartTick = 0;
+    int32_t FMaxBlockSide = 0;
+};
+
+} // namespace zuv

@@ -1,0 +1,106 @@
+// Picture choice and loading.
+#include "Application.h"
+#include "FormZuvendel.h"
+#include "PictureControl.h"
+#include "StatusBar.h"
+#include "board/Partition.h"
+#include "picture/FileData.h"
+#include "picture/PictureFile.h"
+#include "picture/PictureFolder.h"
+
+#include <QLayout>
+#include <QMenuBar>
+
+namespace zuv {
+
+void TFormZuvendel::FormActivate(QObject*) {
+    LoadPicture(PickRandomPicture());
+}
+
+void TFormZuvendel::mmNewRandomClick(QObject*) {
+    LoadPicture(PickRandomPicture());
+}
+
+void TFormZuvendel::mmNewBrowseClick(QObject*) {
+    LoadPicture(std::string());
+}
+
+std::string TFormZuvendel::ProgramFolder() {
+    return folderOf(platform_.programFilePath());
+}
+
+std::string TFormZuvendel::PickRandomPicture() {
+    return pickRandomPicture(ProgramFolder(), random_);
+}
+
+void TFormZuvendel::LoadPicture(std::string FileName) {
+    // 1–2. Ask for a file when there is none; stop silently when none comes.
+    if (!isExistingFile(FileName)) {
+        std::optional<std::string> chosen = OpenDialog->choose(this, ProgramFolder());
+        if (!chosen)
+            return;
+        FileName = *chosen;
+    }
+    if (!isExistingFile(FileName))
+        return;
+
+    // 3–4. Read the picture and make the control's copy before anything
+    // changes, so that a failing load leaves the game under way untouched.
+    Bitmap picture = loadPictureFile(FileName, platform_.screenBitsPerPixel());
+    Bitmap shown = picture;
+    FSource = std::move(picture);
+    Image1->setPicture(std::move(shown));
+    // 5. The stretch copy always samples the nearest pixel (COLORONCOLOR).
+
+    // 6–9.
+    FCellWidth = FSource.width() / FCols;
+    FCellHeight = FSource.height() / FRows;
+    FPlaying = false;
+    ClearBlocks();
+    FStartTick = 0;
+
+    // 10–12. Fit the window, show the whole picture, wait a second.
+    FitWindowToPicture(FSource.width(), FSource.height());
+    repaint();
+    platform_.sleep(1000);
+
+    // 13–14.
+    mmRandomizeClick(this);
+    DrawOutlines();
+}
+
+void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
+    if (QLayout* l = layout())
+        l->activate();
+    // What lies outside the client area: the frame and, with Qt, the menu bar.
+    const QRect outer = frameGeometry();
+    const int chromeWidth = outer.width() - client_->width();
+    const int chromeHeight = outer.height() - client_->height();
+    const QSize screen = platform_.screenSize();
+
+    int w = pictureWidth + 2 * Image1->x() + chromeWidth;
+    if (w > screen.width())
+        w = screen.width();
+    int h = pictureHeight + 2 * Image1->y() + Bar->height() + chromeHeight;
+    if (h > screen.height())
+        h = screen.height();
+    int x = (screen.width() - w) / 2;
+    int y = (screen.height() - h) / 2;
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+
+    // Qt places the frame but sizes the inside: convert the outer bounds.
+    const QRect inner = geometry();
+    const int frameLeft = inner.left() - outer.left();
+    const int frameTop = inner.top() - outer.top();
+    const int frameWidth = outer.width() - inner.width();
+    const int frameHeight = outer.height() - inner.height();
+    lockedSize_ = QSize(w - frameWidth, h - frameHeight);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        lockClientSize(true);
+    setGeometry(x + frameLeft, y + frameTop, lockedSize_.width(), lockedSize_.height());
+}
+
+} // namespace zuv

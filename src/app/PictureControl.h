@@ -1,0 +1,40 @@
+#pragma once
+
+#include "board/Canvas.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace zuv {
+
+// The picture control: shows the bitmap of its canvas, sizes itself to every
+// picture of positive width and height it is given, centres the picture
+// within its bounds, and reports mouse-button presses (double clicks
+// included, as one more press) in its own coordinates, which are the
+// picture's pixels once it has sized itself.
+class PictureControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureControl(QWidget* parent = nullptr);
+
+    Canvas& canvas() { return canvas_; }
+    const Canvas& canvas() const { return canvas_; }
+
+    // Takes the picture (the control's own copy) and, when it has a positive
+    // size, becomes exactly as large as it.
+    void setPicture(Bitmap picture);
+
+    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> onMouseDown;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QPoint pictureOrigin() const;
+
+    Canvas canvas_;
+};
+
+} // namespace zuv

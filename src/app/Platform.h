@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace zuv {
+
+// Message box flags and answers, with the values of the Windows message box
+// whose behaviour the game keeps.
+enum MessageBoxFlags : unsigned {
+    kMbOk = 0x00,
+    kMbYesNo = 0x04,
+    kMbIconError = 0x10,
+    kMbIconInformation = 0x40,
+};
+enum MessageBoxAnswer : int { kIdOk = 1, kIdYes = 6, kIdNo = 7 };
+
+// Everything the game asks of the system: the clock, pauses, message boxes
+// and the facts of the screen and the running program. The game calls these
+// and nothing else, so tests substitute a fake and never wait.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Milliseconds since some fixed moment, wrapping at 2^32.
+    virtual uint32_t tickCount() = 0;
+    // Blocks the user-interface thread: no input and no repainting meanwhile.
+    virtual void sleep(uint32_t milliseconds) = 0;
+    // A modal message box; returns one of MessageBoxAnswer.
+    virtual int messageBox(QWidget* owner, const QString& text, const QString& caption,
+                           unsigned flags) = 0;
+    // The time of day in UTC, in milliseconds since midnight: 0 … 86 399 999.
+    virtual uint32_t utcMillisecondsOfDay() = 0;
+    // Width and height of the primary screen, and its colour depth.
+    virtual QSize screenSize() = 0;
+    virtual int screenBitsPerPixel() = 0;
+    // The running program file's full, real path.
+    virtual std::string programFilePath() = 0;
+};
+
+// The open-picture dialog.
+class PictureChooser {
+public:
+    virtual ~PictureChooser() = default;
+    // Shows the dialog modally, opened at `initialFolder`; the chosen file's
+    // full name, or nothing when the user cancels or it cannot be shown.
+    virtual std::optional<std::string> choose(QWidget* owner, const std::string& initialFolder) = 0;
+};
+
+} // namespace zuv

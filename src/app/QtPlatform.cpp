@@ -1,0 +1,69 @@
+#include "QtPlatform.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTime>
+#include <chrono>
+#include <thread>
+#include <time.h>
+
+namespace zuv {
+
+uint32_t QtPlatform::tickCount() {
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    const uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+void QtPlatform::sleep(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+QString withLineFeeds(QString text) {
+    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+int QtPlatform::messageBox(QWidget* owner, const QString& text, const QString& caption,
+                           unsigned flags) {
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(withLineFeeds(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon((flags & kMbIconError)         ? QMessageBox::Critical
+                : (flags & kMbIconInformation) ? QMessageBox::Information
+                                               : QMessageBox::NoIcon);
+    if ((flags & 0x0F) == kMbYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? kIdYes : kIdNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return kIdOk;
+}
+
+uint32_t QtPlatform::utcMillisecondsOfDay() {
+    return static_cast<uint32_t>(QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay());
+}
+
+QSize QtPlatform::screenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+int QtPlatform::screenBitsPerPixel() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 24;
+}
+
+std::string QtPlatform::programFilePath() {
+    const QString path = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    return path.toStdString();
+}
+
+} // namespace zuv

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform.h"
+
+namespace zuv {
+
+// The real platform, on Qt and the C library.
+class QtPlatform final : public Platform {
+public:
+    uint32_t tickCount() override;
+    void sleep(uint32_t milliseconds) override;
+    int messageBox(QWidget* owner, const QString& text, const QString& caption,
+                   unsigned flags) override;
+    uint32_t utcMillisecondsOfDay() override;
+    QSize screenSize() override;
+    int screenBitsPerPixel() override;
+    std::string programFilePath() override;
+};
+
+// Qt's labels don't break lines at a bare carriage return; the game's
+// messages use them as line breaks, so they are shown as line feeds.
+QString withLineFeeds(QString text);
+
+} // namespace zuv

@@ -1,0 +1,89 @@
+#include "Board.h"
+
+#include <algorithm>
+
+namespace zuv {
+
+namespace {
+constexpr int kSwapsPerRound = 11;
+constexpr int kRounds = 5;
+
+Rect rectOf(const Block& b) {
+    return Rect{b.Left, b.Top, b.Right, b.Bottom};
+}
+} // namespace
+
+int32_t BlockIndexAt(const BlockList& blocks, int32_t x, int32_t y) {
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].contains(x, y))
+            return static_cast<int32_t>(i);
+    return kNoBlock;
+}
+
+void ResetArrangement(Arrangement& arrangement, const BlockList& blocks) {
+    const auto n = std::min<std::size_t>(blocks.size(), kSwapLimit);
+    for (std::size_t i = 0; i < n; ++i)
+        arrangement[i] = static_cast<int32_t>(i);
+}
+
+bool IsSolved(const Arrangement& arrangement, const BlockList& blocks) {
+    for (std::size_t i = 0; i < blocks.size() && i < arrangement.size(); ++i)
+        if (arrangement[i] != static_cast<int32_t>(i))
+            return false;
+    return true;
+}
+
+int32_t Board::PickBlockAt(int32_t x, int32_t y) {
+    const int32_t i = BlockIndexAt(blocks_, x, y);
+    if (i == kNoBlock)
+        return kNoBlock;
+    const Block& b = blocks_[std::size_t(i)];
+    canvas_.setPenColour(kRed);
+    canvas_.rectangle(b.Left, b.Top, b.Right, b.Bottom);
+    canvas_.setPenColour(kBlack);
+    return i;
+}
+
+void Board::DrawOutlines() {
+    for (const Block& b : blocks_) {
+        canvas_.setBrushStyle(Canvas::BrushStyle::Clear);
+        canvas_.rectangle(b.Left, b.Top, b.Right, b.Bottom);
+    }
+}
+
+void Board::DrawBlock(int32_t i) {
+    const Block& to = blocks_.at(std::size_t(i));
+    const Block& from = blocks_.at(std::size_t(arrangement_[std::size_t(i)]));
+    canvas_.stretchFrom(rectOf(to), source_, rectOf(from));
+}
+
+void Board::SwapBlocks(int32_t a, int32_t b) {
+    if (a < 0 || a >= kSwapLimit || b < 0 || b >= kSwapLimit)
+        return;
+    std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
+    DrawBlock(a);
+    DrawBlock(b);
+}
+
+void Board::ShuffleRound() {
+    const auto range = static_cast<int32_t>(blocks_.size()) - 1;
+    for (int k = 0; k < kSwapsPerRound; ++k) {
+        const int32_t a = rng_.below(range);
+        const int32_t b = rng_.below(range);
+        SwapBlocks(a, b);
+    }
+}
+
+void Board::ShuffleBlocks() {
+    const auto range = static_cast<int32_t>(blocks_.size()) - 1;
+    for (int k = 0; k < kRounds * kSwapsPerRound; ++k) {
+        const int32_t a = rng_.below(range);
+        const int32_t b = rng_.below(range);
+        std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
+    }
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        if (arrangement_[i] != static_cast<int32_t>(i))
+            DrawBlock(static_cast<int32_t>(i));
+}
+
+} // namespace zuv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Bitmap.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace zuv {
+
+// A pixel rectangle, left/top inside and right/bottom outside.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool isEmpty() const { return right <= left || bottom <= top; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Nearest-pixel stretch copy of src's rectangle `from` onto dst's rectangle
+// `to` (a plain source copy, as with the COLORONCOLOR stretch mode). Sizes
+// are right − left by bottom − top; the destination is clipped to dst.
+void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from);
+
+// Draws src whole with its top-left corner at (0, 0) of dst, clipped to dst.
+void drawAt00(Bitmap& dst, const Bitmap& src);
+
+// The drawing surface of the picture control: a bitmap plus the pen and
+// brush, whose settings persist between calls as the board's drawing code
+// expects. A new picture gets a new canvas: black pen, solid white brush.
+class Canvas {
+public:
+    enum class BrushStyle { Solid, Clear };
+
+    Bitmap& bitmap() { return bitmap_; }
+    const Bitmap& bitmap() const { return bitmap_; }
+    // Replaces the picture and resets the drawing tools, as a fresh bitmap has.
+    void assign(Bitmap picture);
+
+    Rgb penColour() const { return pen_; }
+    void setPenColour(Rgb c) { pen_ = c; }
+    BrushStyle brushStyle() const { return brush_; }
+    void setBrushStyle(BrushStyle s) { brush_ = s; }
+
+    // The Windows Rectangle: a one-pixel pen outline on the columns left and
+    // right − 1 and the rows top and bottom − 1; with a solid brush the inside
+    // is filled with the brush colour (white) as well.
+    void rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void stretchFrom(const Rect& to, const Bitmap& src, const Rect& from);
+    void drawWhole(const Bitmap& src);
+
+    // Told of every rectangle that a drawing call changed, so the picture
+    // control can repaint just that part.
+    std::function<void(const Rect&)> onChanged;
+
+private:
+    void changed(const Rect& r);
+
+    Bitmap bitmap_;
+    Rgb pen_ = kBlack;
+    BrushStyle brush_ = BrushStyle::Solid;
+};
+
+} // namespace zuv

@@ -1,0 +1,26 @@
+#include "FileKind.h"
+
+namespace zuv {
+
+std::string_view extensionOf(std::string_view name) {
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return {};
+    if (name.find_first_of("/", dot) != std::string_view::npos)
+        return {};
+    return name.substr(dot);
+}
+
+std::string asciiUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool isJpegName(std::string_view name) {
+    return asciiUpper(extensionOf(name)) == ".JPG";
+}
+
+} // namespace zuv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zuv {
+
+// The extension of a file name, from its last dot to the end, dot included;
+// empty when there is no dot after the last path separator.
+std::string_view extensionOf(std::string_view name);
+// Upper-cases the ASCII letters a … z and nothing else.
+std::string asciiUpper(std::string_view text);
+// A name whose upper-cased extension is exactly ".JPG" is read as JPEG; every
+// other name, ".jpeg" included, as a Windows bitmap.
+bool isJpegName(std::string_view name);
+
+} // namespace zuv

@@ -1,0 +1,17 @@
+#include "PictureFile.h"
+
+#include "BmpReader.h"
+#include "FileData.h"
+#include "FileKind.h"
+#include "JpegDecoder.h"
+
+namespace zuv {
+
+Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel) {
+    const std::vector<uint8_t> data = readWholeFile(path);
+    if (isJpegName(path))
+        return decodeJpeg(data, screenBitsPerPixel);
+    return readBmp(data);
+}
+
+} // namespace zuv

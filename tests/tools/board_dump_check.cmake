@@ -1,0 +1,1 @@
+execute_process(COMMAND ${TOOL} 1 18 10 10 RESULT_VARIABLE rc)
