@@ -40,11 +40,13 @@ public:
     }
     QWidget* bar = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent*) override {
+    void placeBar() {
         if (bar)
             bar->setGeometry(0, height() - bar->height(), width(), bar->height());
     }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { placeBar(); }
 };
 
 } // namespace
@@ -72,10 +74,10 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
     Timer1->start();
 
     // Client area as laid out, centred on the screen.
+    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     if (QLayout* l = layout())
         l->activate();
-    const int menuHeight = MainMenu1->sizeHint().height();
-    resize(kClientWidth, kClientHeight + menuHeight);
+    static_cast<ClientArea*>(client_)->placeBar();
     lockedSize_ = size();
     lockClientSize(true);
     const QSize screen = platform_.screenSize();

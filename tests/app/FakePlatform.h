@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/Platform.h"
+
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zuv::test {
+
+// A platform that never waits: the clock moves only when a test (or a
+// pause) moves it, message boxes answer from a queue, and every call is
+// recorded.
+class FakePlatform : public Platform {
+public:
+    struct Box {
+        QString text, caption;
+        unsigned flags;
+        bool ownedByWindow;
+    };
+
+    uint32_t tick = 1000;
+    std::vector<uint32_t> sleeps;
+    std::vector<Box> boxes;
+    std::deque<int> answers; // kIdYes / kIdNo …; kIdOk when empty
+    uint32_t timeOfDay = 12345678;
+    QSize screen{1920, 1080};
+    int bitsPerPixel = 24;
+    std::string programPath = "/nonexistent/zuvendel";
+
+    uint32_t tickCount() override { return tick; }
+    void sleep(uint32_t ms) override {
+        sleeps.push_back(ms);
+        tick += ms;
+    }
+    int messageBox(QWidget* owner, const QString& text, const QString& caption,
+                   unsigned flags) override {
+        boxes.push_back({text, caption, flags, owner != nullptr});
+        if (answers.empty())
+            return kIdOk;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    uint32_t utcMillisecondsOfDay() override { return timeOfDay; }
+    QSize screenSize() override { return screen; }
+    int screenBitsPerPixel() override { return bitsPerPixel; }
+    std::string programFilePath() override { return programPath; }
+};
+
+// The open-picture dialog, answered from a queue; cancels when it runs dry.
+class FakeChooser : public PictureChooser {
+public:
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::string> openedAt;
+
+    std::optional<std::string> choose(QWidget*, const std::string& initialFolder) override {
+        openedAt.push_back(initialFolder);
+        if (answers.empty())
+            return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+} // namespace zuv::test
