@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
 
     uint32_t tick = 1000;
     std::vector<uint32_t> sleeps;
+    std::function<void()> onSleep; // runs during each pause
+    std::function<void()> onMessageBox; // runs while a message box is up
     std::vector<Box> boxes;
     std::deque<int> answers; // kIdYes / kIdNo …; kIdOk when empty
     uint32_t timeOfDay = 12345678;
@@ -34,11 +37,15 @@ public:
     uint32_t tickCount() override { return tick; }
     void sleep(uint32_t ms) override {
         sleeps.push_back(ms);
+        if (onSleep)
+            onSleep();
         tick += ms;
     }
     int messageBox(QWidget* owner, const QString& text, const QString& caption,
                    unsigned flags) override {
         boxes.push_back({text, caption, flags, owner != nullptr});
+        if (onMessageBox)
+            onMessageBox();
         if (answers.empty())
             return kIdOk;
         const int a = answers.front();

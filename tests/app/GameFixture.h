@@ -1,0 +1,101 @@
+#pragma once
+
+#include "FakePlatform.h"
+#include "FormZuvendelProbe.h"
+#include "app/Application.h"
+#include "app/PictureControl.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zuv::test {
+
+// A picture whose every pixel has its own colour, so a wrong source pixel
+// shows in any comparison.
+inline Bitmap distinctPicture(int32_t width, int32_t height) {
+    Bitmap b = Bitmap::uninitialised(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            b.setPixel(x, y, 0xFF000000u | uint32_t(y * width + x + 1));
+    return b;
+}
+
+// A window under the fake platform, with helpers to put a picture in place
+// and to click on the picture control.
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static_cast<Application*>(QCoreApplication::instance())->setPlatform(platform);
+        form = std::make_unique<TFormZuvendel>(platform, chooser);
+    }
+
+    TFormZuvendel& w() { return *form; }
+    FormZuvendelProbe p() { return FormZuvendelProbe(*form); }
+    const Bitmap& shown() { return w().Image1->canvas().bitmap(); }
+
+    // Puts a picture in place as a load does, without a file.
+    void usePicture(const Bitmap& picture) {
+        p().source() = picture;
+        w().Image1->setPicture(picture);
+        p().cellWidth() = picture.width() / 15;
+        p().cellHeight() = picture.height() / 15;
+    }
+    // A new game on the picture at the given side, from a known seed.
+    void startGame(int32_t side, uint32_t seed, const Bitmap& picture) {
+        usePicture(picture);
+        p().maxBlockSide() = side;
+        p().random().setSeed(seed);
+        w().mmRandomizeClick(&w());
+    }
+
+    // Function keys reach the window only while it is shown and active. The
+    // first activation looks for a picture: with none beside the program it
+    // opens the (fake) dialog, which cancels.
+    void pressKey(Qt::Key key) {
+        if (!w().isActiveWindow()) {
+            w().show();
+            QApplication::setActiveWindow(&w());
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(&w(), key);
+    }
+
+    void click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(w().Image1, button, {}, QPoint(x, y));
+    }
+    void clickBlock(int32_t i, Qt::MouseButton button = Qt::LeftButton) {
+        const Block& b = p().blocks().at(std::size_t(i));
+        click((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2, button);
+    }
+    // Pairs of clicks that put every block's content back; the last pair is
+    // left for the caller when `keepLast` is set. Returns the pairs made.
+    int solveByClicks(bool keepLast = false) {
+        int pairs = 0;
+        for (;;) {
+            const BlockList& blocks = p().blocks();
+            const Arrangement& a = p().arrangement();
+            int32_t i = 0;
+            while (i < int32_t(blocks.size()) && a[std::size_t(i)] == i)
+                ++i;
+            if (i == int32_t(blocks.size()))
+                return pairs;
+            int32_t j = 0;
+            while (a[std::size_t(j)] != i)
+                ++j;
+            clickBlock(i);
+            clickBlock(j);
+            ++pairs;
+            if (keepLast && !p().playing())
+                return pairs;
+        }
+    }
+
+    FakePlatform platform;
+    FakeChooser chooser;
+    std::unique_ptr<TFormZuvendel> form;
+};
+
+} // namespace zuv::test
