@@ -75,9 +75,7 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
 
     // Client area as laid out, centred on the screen.
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
-    if (QLayout* l = layout())
-        l->activate();
-    static_cast<ClientArea*>(client_)->placeBar();
+    layoutClient();
     lockedSize_ = size();
     lockClientSize(true);
     const QSize screen = platform_.screenSize();
@@ -154,6 +152,15 @@ void TFormZuvendel::buildMenu() {
     connect(mmRandomize, &QAction::triggered, this, [this] { mmRandomizeClick(mmRandomize); });
     connect(mmHelp, &QAction::triggered, this, [this] { mmHelpClick(mmHelp); });
     connect(mmClose, &QAction::triggered, this, [this] { mmCloseClick(mmClose); });
+}
+
+void TFormZuvendel::layoutClient() {
+    // A hidden window lays out its children only when asked.
+    if (QLayout* l = layout()) {
+        l->invalidate();
+        l->activate();
+    }
+    static_cast<ClientArea*>(client_)->placeBar();
 }
 
 void TFormZuvendel::lockClientSize(bool locked) {

@@ -103,6 +103,7 @@ private:
     void buildLayout();
     void buildMenu();
     void lockClientSize(bool locked);
+    void layoutClient();
 
     Platform& platform_;
     QActionGroup* levelGroup_ = nullptr;

@@ -70,8 +70,7 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
 }
 
 void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
-    if (QLayout* l = layout())
-        l->activate();
+    layoutClient();
     // What lies outside the client area: the frame and, with Qt, the menu bar.
     const QRect outer = frameGeometry();
     const int chromeWidth = outer.width() - client_->width();
@@ -101,6 +100,7 @@ void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         lockClientSize(true);
     setGeometry(x + frameLeft, y + frameTop, lockedSize_.width(), lockedSize_.height());
+    layoutClient();
 }
 
 } // namespace zuv

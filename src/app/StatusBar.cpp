@@ -54,6 +54,8 @@ void StatusBar::paintEvent(QPaintEvent*) {
     for (int i = 0; i < int(panels_.size()); ++i) {
         StatusPanel& p = panels_[std::size_t(i)];
         const QRect r = panelRect(i);
+        if (!r.isValid())
+            continue; // a bar narrower than its panels
         if (p.bevel == StatusPanel::Bevel::Lowered)
             qDrawShadePanel(&painter, r, palette(), true, 1);
         if (p.style == StatusPanel::Style::OwnerDraw) {
