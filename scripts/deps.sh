@@ -10,7 +10,7 @@ run_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-turbo-progs imagemagick xvfb xauth
+  libjpeg-turbo-progs imagemagick xvfb xauth x11-utils xdotool
   clang libclang-rt-14-dev
 )
 
