@@ -79,9 +79,14 @@ void Board::ShuffleBlocks() {
     for (int k = 0; k < kRounds * kSwapsPerRound; ++k) {
         const int32_t a = rng_.below(range);
         const int32_t b = rng_.below(range);
+        // SwapBlocks refuses indices from kSwapLimit on (boards of more than
+        // 300 blocks), and the arrangement has no room for them.
+        if (a >= kSwapLimit || b >= kSwapLimit)
+            continue;
         std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
     }
-    for (std::size_t i = 0; i < blocks_.size(); ++i)
+    const auto reachable = std::min<std::size_t>(blocks_.size(), kSwapLimit);
+    for (std::size_t i = 0; i < reachable; ++i)
         if (arrangement_[i] != static_cast<int32_t>(i))
             DrawBlock(static_cast<int32_t>(i));
 }

@@ -110,8 +110,10 @@ void Canvas::rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
 
     if (brush_ == BrushStyle::Solid) {
         const Rect inside = clipTo(Rect{left + 1, top + 1, right - 1, bottom - 1}, bitmap_);
-        for (int32_t y = inside.top; y < inside.bottom; ++y)
-            std::fill(bitmap_.row(y) + inside.left, bitmap_.row(y) + inside.right, kWhite);
+        // A rectangle one pixel wide has no inside; filling it would run backwards.
+        if (!inside.isEmpty())
+            for (int32_t y = inside.top; y < inside.bottom; ++y)
+                std::fill(bitmap_.row(y) + inside.left, bitmap_.row(y) + inside.right, kWhite);
         changed(whole);
     }
     hline(top, pen_);
