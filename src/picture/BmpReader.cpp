@@ -1,13 +1,106 @@
 #include "BmpReader.h"
 
-#include "board/Error.h"
+#include "BmpCursor.h"
+#include "BmpHeader.h"
+#include "BmpRle.h"
+#include "BmpRows.h"
+
+#include <algorithm>
+
+// The checks run in a fixed order, so that a broken file always gives the
+// same message: the signature ("Bitmap image is not valid" when it is
+// missing, even for a 1-byte file), the headers and masks ("Stream read
+// error" when the file ends inside them, "Bitmap image is not valid" when
+// they make no sense), the pixel limit ("Out of memory", from the size alone),
+// then the palette and the pixel data ("Stream read error"). Nothing is
+// allocated for uncompressed pixels that the file cannot fill.
 
 namespace zuv {
+
+namespace {
+
+// Where the palette ends and the pixels begin.
+//
+// A stored pixel offset of 0, or one pointing back into the headers, cannot
+// be meant: writers that leave the field unset produce those. The pixels are
+// then taken to follow the palette as the headers declare it. Any other
+// offset is believed, even past the palette (a gap is skipped) or before its
+// declared end (the palette is cut there and its missing entries are black).
+struct Layout {
+    uint64_t paletteEntries = 0; // entries to read
+    uint64_t pixelStart = 0;
+};
+
+Layout layoutOf(const BmpHeader& h) {
+    Layout layout;
+    uint64_t available = h.declaredColours;
+    if (h.pixelOffset >= h.paletteStart) {
+        layout.pixelStart = h.pixelOffset;
+        available = std::min(available, (h.pixelOffset - h.paletteStart) / h.paletteEntrySize);
+    } else {
+        layout.pixelStart = h.paletteStart + h.declaredColours * h.paletteEntrySize;
+    }
+    // Entries past 2^bits can never be chosen by a pixel, so they stay unread.
+    if (h.bitsPerPixel <= 8)
+        layout.paletteEntries = std::min(available, uint64_t(1) << h.bitsPerPixel);
+    return layout;
+}
+
+BmpPalette readPalette(std::span<const uint8_t> file, const BmpHeader& h, uint64_t entries) {
+    BmpPalette palette;
+    palette.fill(kBlack);
+    BmpCursor in(file.subspan(h.paletteStart));
+    for (uint64_t i = 0; i < entries; ++i) {
+        const auto e = in.take(h.paletteEntrySize);
+        palette[i] = rgb(e[2], e[1], e[0]);
+    }
+    return palette;
+}
+
+Bitmap readRows(std::span<const uint8_t> data, const BmpHeader& h, const BmpPalette& palette) {
+    // 64-bit: width alone may reach 2^31 - 1 pixels of 32 bits. The pixel limit
+    // has already bounded width × height, so these products cannot overflow.
+    const uint64_t rowBits = uint64_t(h.width) * uint64_t(h.bitsPerPixel);
+    const uint64_t rowBytes = (rowBits + 7) / 8;
+    const uint64_t stride = (rowBits + 31) / 32 * 4;
+    // The last row's padding is not pixel data; a file may stop without it.
+    const uint64_t needed = (uint64_t(h.height) - 1) * stride + rowBytes;
+    if (needed > data.size())
+        throw Error(kBmpReadError); // before allocating: the file cannot fill the picture
+
+    Bitmap picture = Bitmap::uninitialised(h.width, h.height);
+    const BmpRowDecoder decoder(h.bitsPerPixel, h.masks, palette);
+    BmpCursor in(data);
+    for (int32_t y = 0; y < h.height; ++y) {
+        if (y > 0)
+            in.skip(stride - rowBytes);
+        const int32_t to = h.topDown ? y : h.height - 1 - y;
+        decoder.decode(in.take(rowBytes), picture.row(to), h.width);
+    }
+    return picture;
+}
+
+} // namespace
 
 Bitmap readBmp(std::span<const uint8_t> file) {
     if (file.empty())
         return Bitmap();
-    throw Error("Bitmap image is not valid");
+    const BmpHeader header = readBmpHeader(file);
+    // The size alone decides this, however short the file is.
+    if (!fitsPixelLimit(header.width, header.height))
+        throw Error(kOutOfMemory);
+
+    const Layout layout = layoutOf(header);
+    const BmpPalette palette = readPalette(file, header, layout.paletteEntries);
+    if (layout.pixelStart > file.size())
+        throw Error(kBmpReadError);
+    const std::span<const uint8_t> data = file.subspan(layout.pixelStart);
+
+    if (header.encoding == BmpEncoding::Plain)
+        return readRows(data, header, palette);
+    // Run-length data may end anywhere: what it leaves out is black.
+    return decodeBmpRle(data, header.encoding == BmpEncoding::Rle8 ? 8 : 4, header.width,
+                        header.height, palette);
 }
 
 } // namespace zuv

@@ -1,0 +1,9 @@
+#include "BmpCursor.h"
+
+namespace zuv {
+
+void throwBmpReadError() {
+    throw Error(kBmpReadError);
+}
+
+} // namespace zuv

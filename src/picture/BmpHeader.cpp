@@ -1,0 +1,179 @@
+#include "BmpHeader.h"
+
+#include "BmpCursor.h"
+
+#include <climits>
+
+namespace zuv {
+
+namespace {
+
+// The info header's size tells its kind. Windows uses 40, 52, 56, 108 and
+// 124 bytes; OS/2 2.x allows any length from 16 to 64 and leaves out the
+// fields that do not fit; OS/2 1.x has 12 bytes with 16-bit dimensions.
+enum class HeaderKind { Os2Core, Os2, Windows };
+
+[[noreturn]] void notValid() {
+    throw Error(kBmpNotValid);
+}
+
+HeaderKind headerKind(uint32_t size) {
+    switch (size) {
+    case 12:
+        return HeaderKind::Os2Core;
+    case 40:
+    case 52:
+    case 56:
+    case 108:
+    case 124:
+        return HeaderKind::Windows;
+    default:
+        if (size >= 16 && size <= 64)
+            return HeaderKind::Os2;
+        notValid();
+    }
+}
+
+constexpr uint32_t kRgb = 0;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
+constexpr uint32_t kBitFields = 3;      // OS/2: Huffman 1D, not read
+constexpr uint32_t kAlphaBitFields = 6; // 4 (JPEG, OS/2 RLE24) and 5 (PNG) are not read
+
+bool plainDepth(int bits) {
+    switch (bits) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Mask bits beyond the pixel's own bits could never be set, so they are
+// dropped; what is left of each mask must be non-empty and its own.
+BmpMasks checkedMasks(BmpMasks m, int bits) {
+    const uint32_t pixelBits = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    m.red &= pixelBits;
+    m.green &= pixelBits;
+    m.blue &= pixelBits;
+    if (m.red == 0 || m.green == 0 || m.blue == 0)
+        notValid();
+    if ((m.red & m.green) != 0 || (m.red & m.blue) != 0 || (m.green & m.blue) != 0)
+        notValid();
+    return m;
+}
+
+BmpMasks defaultMasks(int bits) {
+    if (bits == 16)
+        return {0x7C00, 0x03E0, 0x001F};
+    return {0x00FF0000, 0x0000FF00, 0x000000FF};
+}
+
+} // namespace
+
+BmpHeader readBmpHeader(std::span<const uint8_t> file) {
+    if (file.size() < 2 || file[0] != 'B' || file[1] != 'M')
+        notValid();
+    BmpCursor in(file);
+    in.skip(2 + 4 + 4); // signature, file size (often wrong, so unused), reserved
+    BmpHeader h;
+    h.pixelOffset = in.u32();
+    const uint32_t infoSize = in.u32();
+    const HeaderKind kind = headerKind(infoSize);
+    BmpCursor info(in.take(infoSize - 4));
+
+    int64_t width = 0;
+    int64_t height = 0;
+    uint32_t compression = kRgb;
+    uint32_t colours = 0;
+    BmpMasks masks;
+    if (kind == HeaderKind::Os2Core) {
+        width = info.u16();
+        height = info.u16();
+        info.skip(2); // planes
+        h.bitsPerPixel = info.u16();
+        h.paletteEntrySize = 3;
+    } else {
+        width = info.i32();
+        height = info.i32();
+        info.skip(2); // planes: often wrong in the wild, so unchecked
+        h.bitsPerPixel = info.u16();
+        compression = info.u32OrZero();
+        info.u32OrZero(); // image size: unused, the pixel data reaches to the end
+        info.u32OrZero(); // horizontal resolution
+        info.u32OrZero(); // vertical resolution
+        colours = info.u32OrZero();
+        info.u32OrZero(); // important colours
+        if (kind == HeaderKind::Windows && infoSize >= 52) {
+            masks.red = info.u32();
+            masks.green = info.u32();
+            masks.blue = info.u32();
+        }
+    }
+
+    bool bitFields = false;
+    switch (compression) {
+    case kRgb:
+        h.encoding = BmpEncoding::Plain;
+        break;
+    case kRle8:
+        h.encoding = BmpEncoding::Rle8;
+        break;
+    case kRle4:
+        h.encoding = BmpEncoding::Rle4;
+        break;
+    case kBitFields:
+    case kAlphaBitFields:
+        if (kind != HeaderKind::Windows)
+            notValid();
+        h.encoding = BmpEncoding::Plain;
+        bitFields = true;
+        break;
+    default:
+        notValid();
+    }
+
+    const int bits = h.bitsPerPixel;
+    const bool depthFits = bitFields                         ? bits == 16 || bits == 32
+                           : h.encoding == BmpEncoding::Rle8 ? bits == 8
+                           : h.encoding == BmpEncoding::Rle4 ? bits == 4
+                                                             : plainDepth(bits);
+    if (!depthFits)
+        notValid();
+
+    if (width <= 0 || height == 0 || height == INT32_MIN)
+        notValid();
+    h.topDown = height < 0;
+    if (h.topDown && h.encoding != BmpEncoding::Plain)
+        notValid(); // run-length data is only defined bottom-up
+    h.width = int32_t(width);
+    h.height = int32_t(h.topDown ? -height : height);
+
+    if (bitFields) {
+        if (infoSize == 40) { // the masks follow the header; the alpha mask is unused
+            masks.red = in.u32();
+            masks.green = in.u32();
+            masks.blue = in.u32();
+            if (compression == kAlphaBitFields)
+                in.skip(4);
+        }
+        h.masks = checkedMasks(masks, bits);
+    } else if (bits == 16 || bits == 32) {
+        h.masks = defaultMasks(bits);
+    }
+
+    h.paletteStart = in.position();
+    if (bits <= 8)
+        h.declaredColours = colours == 0 ? uint64_t(1) << bits : colours;
+    else
+        h.declaredColours = colours; // an optional table the pixels do not use
+    return h;
+}
+
+} // namespace zuv
