@@ -2,12 +2,278 @@
 
 #include "board/Error.h"
 
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
 namespace zuv {
 
+namespace {
+
+// Colours the library can't take from the file come out with this many
+// entries in the colour map, as on a 256-colour display that keeps 20 system
+// colours for itself.
+constexpr int kQuantisedColours = 236;
+
+// Rows handed to one jpeg_read_scanlines call: enough to take whole
+// upsampled row groups at once without a large array on the stack.
+constexpr int kRowsPerRead = 16;
+
+// The library writes B, G, R, 0xFF: exactly an Rgb (0xFFRRGGBB) on a
+// little-endian machine. The "A" spaces promise the 0xFF; the "X" ones don't.
+constexpr J_COLOR_SPACE kRgbInMemory =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// A fatal library error jumps back to the phase function that armed `jump`,
+// never through C++ frames. The library's manager comes first so that the
+// pointer the library hands back is also a pointer to the whole trap.
+struct ErrorTrap {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpToTrap(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
+}
+void ignoreMessage(j_common_ptr, int) {}
+void ignoreOutput(j_common_ptr) {}
+
+// What the caller wants: the screen depth (8 or less quantises every file)
+// and, for a quick look, the box the picture will be fitted into.
+struct Request {
+    int screenBitsPerPixel = 24;
+    bool reduce = false;
+    int boxWidth = 0;
+    int boxHeight = 0;
+};
+
+// Owns the decompressor so that jpeg_destroy_decompress runs on every way
+// out, a thrown zuv::Error included. Destroying a zeroed, never created
+// decompressor is harmless, so the destructor needs no flag.
+struct Decompressor {
+    jpeg_decompress_struct cinfo{};
+    ErrorTrap trap{};
+
+    Decompressor() {
+        cinfo.err = jpeg_std_error(&trap.mgr);
+        trap.mgr.error_exit = jumpToTrap;
+        trap.mgr.emit_message = ignoreMessage;
+        trap.mgr.output_message = ignoreOutput;
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    bool quantised() const { return cinfo.quantize_colors != FALSE; }
+    int messageCode() const { return trap.mgr.msg_code; }
+};
+
+// The largest reduction after which the picture still reaches the box in
+// one of its sides; 1 when even 1/2 falls short in both.
+unsigned reductionFor(JDIMENSION width, JDIMENSION height, int boxWidth, int boxHeight) {
+    for (unsigned d : {8u, 4u, 2u}) {
+        const int64_t w = (int64_t(width) + d - 1) / d; // the library rounds up
+        const int64_t h = (int64_t(height) + d - 1) / d;
+        if (w >= boxWidth || h >= boxHeight)
+            return d;
+    }
+    return 1;
+}
+
+// The two phase functions below call setjmp. A longjmp back into them must
+// skip nothing with a destructor, so they hold only trivially destructible
+// locals and call nothing that throws; their caller owns everything else.
+// Each returns 0, or the library's message code after a fatal error.
+
+// Creates the decompressor, parses the header and settles the output:
+// afterwards cinfo.output_width and output_height are the picture's size.
+int readHeader(Decompressor& d, const uint8_t* data, std::size_t size, const Request& request) {
+    if (setjmp(d.trap.jump))
+        return d.messageCode();
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    jpeg_create_decompress(&cinfo);
+    // An empty file is refused here with the library's own "empty input".
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    if (request.reduce)
+        cinfo.scale_denom = reductionFor(cinfo.image_width, cinfo.image_height, request.boxWidth,
+                                         request.boxHeight);
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.do_block_smoothing = TRUE;
+    const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    if (gray || request.screenBitsPerPixel <= 8) {
+        // The quantiser works on RGB or gray samples; everything else about
+        // it (two passes, Floyd-Steinberg dithering) stays the library's.
+        cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = kQuantisedColours;
+    } else {
+        // CMYK and YCCK files have no conversion to this and fail when
+        // decompression starts, as they would when asking for plain RGB.
+        cinfo.out_color_space = kRgbInMemory;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    return 0;
+}
+
+// Decodes every row into `pixels` (output_width × output_height, tightly
+// packed), through the colour map when the output is quantised.
+int readPixels(Decompressor& d, Rgb* pixels) {
+    if (setjmp(d.trap.jump))
+        return d.messageCode();
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t width = cinfo.output_width;
+
+    if (!d.quantised()) {
+        JSAMPROW rows[kRowsPerRead];
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION first = cinfo.output_scanline;
+            const JDIMENSION count =
+                std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - first);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
+            if (jpeg_read_scanlines(&cinfo, rows, count) == 0)
+                break; // only a suspending source stalls; finishing then fails
+        }
+    } else {
+        // The colour map is complete once decompression has started, also
+        // after the two-pass quantiser's first pass over the picture.
+        Rgb palette[256];
+        const bool gray = cinfo.out_color_components == 1;
+        for (int i = 0; i < 256; ++i) {
+            const int n = i < cinfo.actual_number_of_colors ? i : 0;
+            const JSAMPLE r = cinfo.colormap[0][n];
+            palette[i] = gray ? rgb(r, r, r) : rgb(r, cinfo.colormap[1][n], cinfo.colormap[2][n]);
+        }
+        // One strip of colour indices from the library's own pool, which
+        // jpeg_destroy_decompress frees.
+        JSAMPARRAY strip = (*cinfo.mem->alloc_sarray)(
+            reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width, kRowsPerRead);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION first = cinfo.output_scanline;
+            const JDIMENSION count =
+                std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - first);
+            const JDIMENSION got = jpeg_read_scanlines(&cinfo, strip, count);
+            if (got == 0)
+                break;
+            for (JDIMENSION i = 0; i < got; ++i) {
+                const JSAMPLE* in = strip[i];
+                Rgb* out = pixels + (first + i) * width;
+                for (std::size_t x = 0; x < width; ++x)
+                    out[x] = palette[in[x]];
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    return 0;
+}
+
+static_assert(std::is_trivially_destructible_v<ErrorTrap> &&
+                  std::is_trivially_destructible_v<Request> &&
+                  std::is_trivially_destructible_v<jpeg_decompress_struct>,
+              "a longjmp must not skip a destructor");
+
+// Maps a large picture's pages in on another core while the library fills
+// them from the top: a fresh 24-megapixel bitmap otherwise costs the
+// decoding thread some 25 000 page faults. The helper only asks the kernel
+// to fault the pages in for writing and never touches the pixels, so it
+// can't race with the decoder. On kernels before Linux 5.14, which lack
+// MADV_POPULATE_WRITE, the first call fails and the helper simply stops.
+class PageFaulter {
+public:
+    explicit PageFaulter(Bitmap& picture) {
+#if defined(MADV_POPULATE_WRITE)
+        constexpr std::size_t kWorthIt = std::size_t(8) << 20;
+        const std::size_t bytes = picture.pixelCount() * sizeof(Rgb);
+        if (bytes < kWorthIt)
+            return;
+        const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(picture.data());
+        const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+        const std::uintptr_t last = (begin + bytes) & ~(page - 1);
+        try {
+            thread_ = std::thread([first, last] {
+                constexpr std::uintptr_t kChunk = std::uintptr_t(1) << 20;
+                for (std::uintptr_t at = first; at < last; at += kChunk)
+                    if (::madvise(reinterpret_cast<void*>(at), std::min(kChunk, last - at),
+                                  MADV_POPULATE_WRITE) != 0)
+                        return;
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the decoder faults the pages in itself.
+        }
+#else
+        (void)picture;
+#endif
+    }
+    ~PageFaulter() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    PageFaulter(const PageFaulter&) = delete;
+    PageFaulter& operator=(const PageFaulter&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+[[noreturn]] void throwJpegError(int code) {
+    throw Error("JPEG error #" + std::to_string(code));
+}
+
+Bitmap decode(std::span<const uint8_t> file, const Request& request) {
+    Decompressor d;
+    if (int code = readHeader(d, file.data(), file.size(), request))
+        throwJpegError(code);
+    // Refuse a header that promises more pixels than a picture may hold
+    // before anything of that size is allocated, by us or by the library.
+    if (!fitsPixelLimit(d.cinfo.output_width, d.cinfo.output_height))
+        throw Error(kOutOfMemory);
+    Bitmap picture = Bitmap::uninitialised(static_cast<int32_t>(d.cinfo.output_width),
+                                           static_cast<int32_t>(d.cinfo.output_height));
+    int code = 0;
+    {
+        PageFaulter faulter(picture);
+        code = readPixels(d, picture.data());
+    }
+    if (code != 0)
+        throwJpegError(code);
+    return picture;
+}
+
+} // namespace
+
 Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel) {
-    (void)file;
-    (void)screenBitsPerPixel;
-    throw Error("JPEG error #0");
+    Request request;
+    request.screenBitsPerPixel = screenBitsPerPixel;
+    return decode(file, request);
+}
+
+Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight) {
+    Request request;
+    request.reduce = true;
+    request.boxWidth = boxWidth;
+    request.boxHeight = boxHeight;
+    return decode(file, request);
 }
 
 } // namespace zuv

@@ -14,4 +14,11 @@ namespace zuv {
 // zuv::Error("JPEG error #N") with the library's message code N.
 Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel = 24);
 
+// The same decoding (at a 24-bit screen) for a quick look: the library
+// shrinks the picture while decoding by the largest of 1/2, 1/4 and 1/8 after
+// which it still reaches boxWidth in width or boxHeight in height, so that
+// fitting the result into the box never has to enlarge it. Full size when no
+// reduction keeps it that large.
+Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight);
+
 } // namespace zuv

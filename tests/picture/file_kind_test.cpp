@@ -6,11 +6,20 @@ using namespace zuv;
 
 TEST(FileKind, OnlyDotJpgInAnyCaseIsReadAsJpeg) {
     const std::pair<const char*, bool> cases[] = {
-        {"/a/b/photo.jpg", true},     {"photo.JPG", true},          {"photo.Jpg", true},
-        {"/a/b.x/.jpg", true},        {"photo.jpeg", false},        {"photo.jpe", false},
-        {"photo", false},             {"/a/b.jpg/photo", false},    {"photo.jpg.bmp", false},
-        {"photo.bmp.jpg", true},      {"photo.jpg ", false},        {"", false},
-        {"photo.\xc3\xa9jpg", false}, {"photo.JPG\xc3\xa9", false},
+        {"/a/b/photo.jpg", true},
+        {"photo.JPG", true},
+        {"photo.Jpg", true},
+        {"/a/b.x/.jpg", true},
+        {"photo.jpeg", false},
+        {"photo.jpe", false},
+        {"photo", false},
+        {"/a/b.jpg/photo", false},
+        {"photo.jpg.bmp", false},
+        {"photo.bmp.jpg", true},
+        {"photo.jpg ", false},
+        {"", false},
+        {"photo.\xc3\xa9jpg", false},
+        {"photo.JPG\xc3\xa9", false},
     };
     for (const auto& [name, jpeg] : cases)
         EXPECT_EQ(isJpegName(name), jpeg) << name;

@@ -1,11 +1,9 @@
-#include "support/TempDir.h"
-
 #include "picture/PictureFolder.h"
-
-#include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace zuv;
@@ -19,8 +17,8 @@ TEST(PictureFolder, FolderPartKeepsItsSeparator) {
 
 TEST(PictureFolder, CandidatesAreJpegsThenBitmapsOfAnyCaseAndNoFolders) {
     TempDir dir;
-    for (const char* name : {"a.bmp", "b.JPG", ".hidden.jpg", "c.Bmp", "d.jpeg", "e.txt",
-                             "f.jpg.txt", "g.jpg"})
+    for (const char* name :
+         {"a.bmp", "b.JPG", ".hidden.jpg", "c.Bmp", "d.jpeg", "e.txt", "f.jpg.txt", "g.jpg"})
         dir.write(name, "x");
     std::filesystem::create_directory(dir.path() / "folder.jpg");
     std::filesystem::create_directory(dir.path() / "folder.bmp");
