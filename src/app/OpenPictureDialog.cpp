@@ -1,14 +1,94 @@
 #include "OpenPictureDialog.h"
 
+#include "PicturePreview.h"
+
+#include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 
 namespace zuv {
+
+namespace {
+
+// The game's filter text "Képek (*.bmp;*.jpg)|*.bmp;*.jpg|Biképek (*.bmp)|*.bmp|JPG fájlok|*.jpg"
+// as description and patterns.
+struct PictureFilter {
+    const char* description;
+    const char* patterns;
+};
+constexpr PictureFilter kFilters[] = {
+    {"Képek (*.bmp;*.jpg)", "*.bmp *.jpg"},
+    {"Biképek (*.bmp)", "*.bmp"},
+    {"JPG fájlok", "*.jpg"},
+};
+
+// Which of the filters Qt names: it gives the filter as written or, with the
+// details hidden, as shown, depending on its version.
+int filterIndexOf(const QString& name) {
+    const QStringList written = OpenPictureDialog::nameFilters();
+    for (int i = 0; i < written.size(); ++i)
+        if (name == written[i] || name == QString::fromUtf8(kFilters[i].description))
+            return i;
+    return -1;
+}
+
+// Puts the preview pane to the right of the file list and lets it follow the
+// selection. Qt's own dialog keeps the list in row 1 of its grid, three
+// columns wide; should a later Qt lay it out differently the pane goes below.
+void addPreview(QFileDialog& dialog) {
+    auto* preview = new PicturePreview(&dialog);
+    preview->setObjectName(QStringLiteral("picturePreview"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(preview, 1, grid->columnCount(), Qt::AlignTop);
+    else if (dialog.layout())
+        dialog.layout()->addWidget(preview);
+
+    // The list and the detail view share one selection model; in this
+    // (single-file) mode it holds at most one row, which is the file to show.
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+    if (!selection) {
+        QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
+        return;
+    }
+    QObject::connect(
+        selection, &QItemSelectionModel::selectionChanged, preview, [selection, preview] {
+            const QModelIndexList rows = selection->selectedRows();
+            preview->showFile(rows.size() == 1
+                                  ? rows.front().data(QFileSystemModel::FilePathRole).toString()
+                                  : QString());
+        });
+}
+
+// Fills in the file chosen last. The dialog stays at the folder it was asked
+// to open; a file from another folder is written out in full, so that taking
+// it as it stands gives that same file again.
+void restoreFile(QFileDialog& dialog, const QString& file) {
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).absolutePath() == dialog.directory().absolutePath()) {
+        dialog.selectFile(file);
+        return;
+    }
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(file);
+}
+
+} // namespace
 
 QStringList OpenPictureDialog::nameFilters() {
     // Qt reads the patterns from the last parentheses and, with the details
     // hidden, shows the description before them as it stands.
-    return {QStringLiteral("Képek (*.bmp;*.jpg) (*.bmp *.jpg)"),
-            QStringLiteral("Biképek (*.bmp) (*.bmp)"), QStringLiteral("JPG fájlok (*.jpg)")};
+    QStringList filters;
+    for (const PictureFilter& f : kFilters)
+        filters << QString::fromUtf8(f.description) + QStringLiteral(" (") +
+                       QString::fromLatin1(f.patterns) + QLatin1Char(')');
+    return filters;
 }
 
 std::optional<std::string> OpenPictureDialog::choose(QWidget* owner,
@@ -16,20 +96,23 @@ std::optional<std::string> OpenPictureDialog::choose(QWidget* owner,
     QFileDialog dialog(owner);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The game reads X.JPG as readily as x.jpg, so the filters ignore case
+    // on every file system.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(nameFilters());
     dialog.setDirectory(QString::fromStdString(initialFolder));
-    if (!lastFilter_.isEmpty())
-        dialog.selectNameFilter(lastFilter_);
-    if (!lastFile_.isEmpty())
-        dialog.selectFile(lastFile_);
+    addPreview(dialog);
+    if (lastFilter_ >= 0)
+        dialog.selectNameFilter(nameFilters()[lastFilter_]);
+    restoreFile(dialog, lastFile_);
+
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    lastFilter_ = dialog.selectedNameFilter();
+    lastFilter_ = filterIndexOf(dialog.selectedNameFilter());
     lastFile_ = dialog.selectedFiles().front();
-    return lastFile_.toStdString();
+    return QFile::encodeName(lastFile_).toStdString();
 }
 
 } // namespace zuv

@@ -3,12 +3,14 @@
 #include "Platform.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace zuv {
 
 // The open-picture dialog: Qt's own file dialog with the game's three
-// filters. It remembers the filter and file chosen last and accepts typed
-// names of files that do not exist (the caller checks).
+// filters and a preview pane beside the file list. It opens at the folder
+// it is given and remembers the filter and file chosen last; it accepts
+// typed names of files that do not exist (the caller checks).
 class OpenPictureDialog final : public PictureChooser {
 public:
     std::optional<std::string> choose(QWidget* owner, const std::string& initialFolder) override;
@@ -18,7 +20,7 @@ public:
     static QStringList nameFilters();
 
 private:
-    QString lastFilter_;
+    int lastFilter_ = -1; // index into nameFilters(); none chosen yet
     QString lastFile_;
 };
 

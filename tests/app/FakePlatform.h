@@ -3,7 +3,6 @@
 #include "app/Platform.h"
 
 #include <QString>
-
 #include <deque>
 #include <functional>
 #include <optional>
@@ -25,7 +24,7 @@ public:
 
     uint32_t tick = 1000;
     std::vector<uint32_t> sleeps;
-    std::function<void()> onSleep; // runs during each pause
+    std::function<void()> onSleep;      // runs during each pause
     std::function<void()> onMessageBox; // runs while a message box is up
     std::vector<Box> boxes;
     std::deque<int> answers; // kIdYes / kIdNo …; kIdOk when empty

@@ -6,9 +6,7 @@
 #include "app/PictureControl.h"
 
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace zuv::test {
@@ -54,12 +52,15 @@ protected:
     // Function keys reach the window only while it is shown and active. The
     // first activation looks for a picture: with none beside the program it
     // opens the (fake) dialog, which cancels.
+    void showAndActivate() {
+        if (w().isActiveWindow())
+            return;
+        w().show();
+        QApplication::setActiveWindow(&w());
+        QCoreApplication::processEvents();
+    }
     void pressKey(Qt::Key key) {
-        if (!w().isActiveWindow()) {
-            w().show();
-            QApplication::setActiveWindow(&w());
-            QCoreApplication::processEvents();
-        }
+        showAndActivate();
         QTest::keyClick(&w(), key);
     }
 

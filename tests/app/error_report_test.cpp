@@ -5,9 +5,7 @@
 #include "board/Error.h"
 
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <new>
 #include <stdexcept>
 

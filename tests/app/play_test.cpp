@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-
 #include <algorithm>
 #include <numeric>
 
@@ -41,7 +40,9 @@ const Bitmap& picture() {
     return b;
 }
 
-QString panelText(TFormZuvendel& w, int i) { return w.Bar->panel(i).text; }
+QString panelText(TFormZuvendel& w, int i) {
+    return w.Bar->panel(i).text;
+}
 
 } // namespace
 
@@ -114,7 +115,8 @@ TEST_F(ShuffleCommand, LevelChosenDuringAGameTakesEffectAtTheNext) {
 TEST_F(ShuffleCommand, WorksBeforeAnyPictureOnTheDefaultCells) {
     // The start-up dialog was cancelled: an empty picture with 5 × 5 cells.
     p().maxBlockSide() = 4;
-    p().random().setSeed(findSeed(4, [](std::size_t n) { return n > 3; }, false));
+    p().random().setSeed(findSeed(
+        4, [](std::size_t n) { return n > 3; }, false));
     w().mmRandomizeClick(&w());
     ASSERT_TRUE(p().playing());
     for (const Block& b : p().blocks()) {
@@ -160,7 +162,10 @@ TEST_F(Clicks, AMissStartsTheClockAndCountsAsAPick) {
 }
 
 TEST_F(Clicks, PairsThatMoveNothingStillCount) {
-    startGame(10, findSeed(10, [](std::size_t n) { return n > 3; }, false), picture());
+    startGame(10,
+              findSeed(
+                  10, [](std::size_t n) { return n > 3; }, false),
+              picture());
     const Arrangement start = p().arrangement();
     const Bitmap board = shown();
 
@@ -192,7 +197,10 @@ TEST_F(Clicks, PairsThatMoveNothingStillCount) {
 }
 
 TEST_F(Clicks, EveryButtonAndADoubleClickActAsOnePress) {
-    startGame(4, findSeed(4, [](std::size_t n) { return n > 6; }, false), picture());
+    startGame(4,
+              findSeed(
+                  4, [](std::size_t n) { return n > 6; }, false),
+              picture());
     const Arrangement start = p().arrangement();
 
     click(5, 5, Qt::RightButton);
@@ -214,7 +222,10 @@ TEST_F(Clicks, EveryButtonAndADoubleClickActAsOnePress) {
 }
 
 TEST_F(Clicks, ASwapShowsTheRedPicksDuringThePause) {
-    startGame(4, findSeed(4, [](std::size_t n) { return n > 6; }, false), picture());
+    startGame(4,
+              findSeed(
+                  4, [](std::size_t n) { return n > 6; }, false),
+              picture());
     const Block a = p().blocks()[0], b = p().blocks()[2];
     bool redDuringPause = false;
     platform.onSleep = [&] {
@@ -229,7 +240,10 @@ TEST_F(Clicks, ASwapShowsTheRedPicksDuringThePause) {
 }
 
 TEST_F(Clicks, InputDuringAPauseIsHandledAfterwardsInOrder) {
-    startGame(4, findSeed(4, [](std::size_t n) { return n > 6; }, false), picture());
+    startGame(4,
+              findSeed(
+                  4, [](std::size_t n) { return n > 6; }, false),
+              picture());
     platform.onSleep = [&] {
         platform.onSleep = nullptr;
         for (int i = 0; i < 2; ++i) {
@@ -250,7 +264,8 @@ TEST_F(Clicks, InputDuringAPauseIsHandledAfterwardsInOrder) {
 class Win : public GameFixture {};
 
 TEST_F(Win, TheFirstClickWinsAGameThatStartedSolved) {
-    const uint32_t seed = findSeed(18, [](std::size_t n) { return n == 1; }, true);
+    const uint32_t seed = findSeed(
+        18, [](std::size_t n) { return n == 1; }, true);
     startGame(18, seed, picture());
     ASSERT_EQ(p().blocks().size(), 1u);
     platform.answers = {kIdNo};
@@ -262,7 +277,10 @@ TEST_F(Win, TheFirstClickWinsAGameThatStartedSolved) {
 }
 
 TEST_F(Win, MessageReportsTimeAndSwapsAndStopsTheGame) {
-    startGame(10, findSeed(10, [](std::size_t n) { return n > 8; }, false), picture());
+    startGame(10,
+              findSeed(
+                  10, [](std::size_t n) { return n > 8; }, false),
+              picture());
     bool timerOffDuringBox = false;
     Bitmap duringBox;
     QString panelDuringBox;
@@ -281,9 +299,8 @@ TEST_F(Win, MessageReportsTimeAndSwapsAndStopsTheGame) {
     EXPECT_EQ(box.flags, 0x44u);
     EXPECT_TRUE(box.ownedByWindow);
     const int seconds = int((platform.tick - p().startTick() + 500) / 1000);
-    EXPECT_TRUE(box.text.contains(QString("\r%1 másodperc alatt %2 próbával!\r")
-                                      .arg(seconds)
-                                      .arg(pairs)))
+    EXPECT_TRUE(
+        box.text.contains(QString("\r%1 másodperc alatt %2 próbával!\r").arg(seconds).arg(pairs)))
         << box.text.toStdString();
     EXPECT_TRUE(timerOffDuringBox);
     EXPECT_EQ(duringBox, picture()); // the whole picture, no outlines
@@ -297,7 +314,8 @@ TEST_F(Win, MessageReportsTimeAndSwapsAndStopsTheGame) {
 }
 
 TEST_F(Win, ElapsedTimeIsRoundedToTheNearestSecond) {
-    const uint32_t seed = findSeed(18, [](std::size_t n) { return n >= 3; }, false);
+    const uint32_t seed = findSeed(
+        18, [](std::size_t n) { return n >= 3; }, false);
     for (const auto& [ms, seconds] : {std::pair{1499u, 1}, std::pair{1501u, 2}}) {
         SCOPED_TRACE(ms);
         form = std::make_unique<TFormZuvendel>(platform, chooser);
@@ -316,7 +334,10 @@ TEST_F(Win, ElapsedTimeIsRoundedToTheNearestSecond) {
 }
 
 TEST_F(Win, YesWithNoPictureAndACancelledDialogLeavesNoGame) {
-    startGame(10, findSeed(10, [](std::size_t n) { return n > 4; }, false), picture());
+    startGame(10,
+              findSeed(
+                  10, [](std::size_t n) { return n > 4; }, false),
+              picture());
     platform.answers = {kIdYes};
     solveByClicks();
     ASSERT_EQ(platform.boxes.size(), 1u);
@@ -339,7 +360,10 @@ TEST_F(Peek, DoesNothingWithoutAGame) {
 }
 
 TEST_F(Peek, ShowsTheWholePictureForASecondAndKeepsThePendingPick) {
-    startGame(8, findSeed(8, [](std::size_t n) { return n > 6; }, false), picture());
+    startGame(8,
+              findSeed(
+                  8, [](std::size_t n) { return n > 6; }, false),
+              picture());
     const Bitmap board = shown();
     platform.tick = 7000;
     clickBlock(1);

@@ -13,9 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace zuv;
@@ -102,14 +100,15 @@ TEST_F(WindowTest, MenuTreeHasEveryCaptionShortcutAndTag) {
     ASSERT_EQ(bar->actions().size(), 1);
     EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("&Fájl"));
     EXPECT_EQ(captionsOf(w().mmFile),
-              (QStringList{"Kép &választás", "Nehézségi fok", "K&everés", "Segítség",
-                           "&Kilépés"}));
+              (QStringList{"Kép &választás", "Nehézségi fok", "K&everés", "Segítség", "&Kilépés"}));
     EXPECT_EQ(captionsOf(w().mmOpen), (QStringList{"Automatikus", "Tallózva"}));
     EXPECT_EQ(captionsOf(w().mmLevel),
               (QStringList{"Kezdő", "Középhaladó", "Haladó", "Profi", "Mágus"}));
 
-    const std::pair<QAction*, int> tags[] = {{w().mmLevel0, 18}, {w().mmLevel1, 10},
-                                             {w().mmLevel2, 8},  {w().mmLevel3, 4},
+    const std::pair<QAction*, int> tags[] = {{w().mmLevel0, 18},
+                                             {w().mmLevel1, 10},
+                                             {w().mmLevel2, 8},
+                                             {w().mmLevel3, 4},
                                              {w().mmLevel4, 1}};
     for (const auto& [item, tag] : tags) {
         EXPECT_EQ(item->data().toInt(), tag) << item->text().toStdString();
@@ -254,8 +253,7 @@ TEST_F(WindowTest, MaximisingChangesNothingInTheGame) {
     QTRY_VERIFY_WITH_TIMEOUT(w().centralWidget()->width() > 498, 2000);
     EXPECT_EQ(w().Image1->geometry(), picture);
     QWidget* client = w().centralWidget();
-    EXPECT_EQ(w().Bar->geometry(),
-              QRect(0, client->height() - 19, client->width(), 19));
+    EXPECT_EQ(w().Bar->geometry(), QRect(0, client->height() - 19, client->width(), 19));
     EXPECT_GE(w().Bar->panelRect(2).right(), client->width() - 3);
 
     w().showNormal();

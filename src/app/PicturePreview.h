@@ -1,0 +1,62 @@
+#pragma once
+
+#include "board/Bitmap.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+template <typename T> class QFutureWatcher;
+
+namespace zuv {
+
+// The preview pane of the open-picture dialog: a small picture of the file
+// under the cursor, read with the game's own readers. Reading runs on a pool
+// thread, so a huge file never holds up the dialog; a result that arrives
+// after the selection has moved on is dropped. A folder, a file that cannot
+// be read as a picture or no file at all simply shows nothing.
+class PicturePreview : public QFrame {
+    Q_OBJECT
+public:
+    // Makes the small picture of a file that fits width × height; throws
+    // when the file is no picture. Runs on a pool thread.
+    using Decoder = std::function<Bitmap(const std::string& path, int width, int height)>;
+
+    // The area the picture is fitted into, in pixels.
+    static constexpr QSize kBox{200, 200};
+
+    explicit PicturePreview(QWidget* parent = nullptr);
+    PicturePreview(Decoder decoder, QWidget* parent = nullptr);
+
+    // Shows the preview of `path` once it is read; empty for none.
+    void showFile(const QString& path);
+
+    // The file asked for last, and the picture shown for it (null while it
+    // is being read and when there is none).
+    const QString& file() const { return file_; }
+    const QImage& picture() const { return picture_; }
+
+    // The bitmap's pixels as an image of the same layout; null when empty.
+    static QImage toImage(const Bitmap& bitmap);
+
+signals:
+    // The pane shows all it will show for the file asked for last.
+    void settled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Decoder decoder_;
+    QString file_;
+    QImage picture_;
+    uint64_t request_ = 0; // tells the answer to the last request from stale ones
+    QPointer<QFutureWatcher<QImage>> pending_;
+};
+
+} // namespace zuv

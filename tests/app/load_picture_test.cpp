@@ -1,0 +1,215 @@
+// Loading a picture into the window: the dialog, the file-kind rule, the
+// window fit, the wait, the new game, and a failing load changing nothing.
+#include "GameFixture.h"
+#include "app/StatusBar.h"
+#include "support/BmpFile.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QTimer>
+#include <filesystem>
+
+using namespace zuv;
+using namespace zuv::test;
+
+namespace {
+
+class LoadPicture : public GameFixture {
+protected:
+    void SetUp() override {
+        platform.programPath = dir.folder() + "zuvendel";
+        GameFixture::SetUp();
+    }
+    std::string writeBmp(const std::string& name, const Bitmap& picture) {
+        return dir.write(name, bmp24(picture));
+    }
+    QSize clientAboveBar() {
+        return QSize(w().centralWidget()->width(), w().centralWidget()->height() - 19);
+    }
+
+    // Everything a load must leave alone when it fails.
+    struct Snapshot {
+        Bitmap source, shown;
+        BlockList blocks;
+        Arrangement arrangement;
+        int32_t cellWidth, cellHeight, phase, first, swaps;
+        uint32_t startTick;
+        bool playing;
+        QRect geometry;
+        friend bool operator==(const Snapshot&, const Snapshot&) = default;
+    };
+    Snapshot snapshot() {
+        return {p().source(),    shown(),          p().blocks(),     p().arrangement(),
+                p().cellWidth(), p().cellHeight(), p().clickPhase(), p().firstPick(),
+                p().swapCount(), p().startTick(),  p().playing(),    w().frameGeometry()};
+    }
+
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(LoadPicture, ReadsTheFileFitsTheWindowWaitsAndStartsAGame) {
+    const Bitmap picture = distinctPicture(200, 100);
+    const std::string file = writeBmp("small.bmp", picture);
+
+    Bitmap shownDuringWait;
+    QSize clientDuringWait;
+    platform.onSleep = [&] {
+        shownDuringWait = shown();
+        clientDuringWait = clientAboveBar();
+    };
+    p().loadPicture(file);
+
+    EXPECT_EQ(p().source(), picture);
+    EXPECT_EQ(w().Image1->size(), QSize(200, 100));
+    EXPECT_EQ(p().cellWidth(), 13);
+    EXPECT_EQ(p().cellHeight(), 6);
+    EXPECT_EQ(platform.sleeps, std::vector<uint32_t>{1000});
+    EXPECT_EQ(shownDuringWait, picture); // whole, before the shuffle
+    EXPECT_EQ(clientDuringWait, QSize(200, 100));
+
+    // The new game: blocks over the left 195 and top 90 pixels, outlined.
+    EXPECT_TRUE(p().playing());
+    EXPECT_EQ(p().startTick(), 0u);
+    int32_t right = 0, bottom = 0;
+    for (const Block& b : p().blocks()) {
+        right = std::max(right, b.Right);
+        bottom = std::max(bottom, b.Bottom);
+        EXPECT_EQ(shown().pixel(b.Left, b.Top), kBlack);
+    }
+    EXPECT_EQ(right, 196);
+    EXPECT_EQ(bottom, 91);
+    EXPECT_EQ(shown().pixel(199, 99), picture.pixel(199, 99));
+
+    // Centred on the screen.
+    const QRect g = w().frameGeometry();
+    EXPECT_EQ(g.left(), (1920 - g.width()) / 2);
+    EXPECT_EQ(g.top(), (1080 - g.height()) / 2);
+}
+
+TEST_F(LoadPicture, APictureLargerThanTheScreenTakesTheWholeScreen) {
+    platform.screen = QSize(640, 480);
+    p().loadPicture(writeBmp("big.bmp", distinctPicture(700, 500)));
+    EXPECT_EQ(w().frameGeometry(), QRect(0, 0, 640, 480));
+    EXPECT_EQ(w().Image1->size(), QSize(700, 500)); // cut off, not scaled
+    EXPECT_EQ(w().Bar->geometry().bottom(), w().centralWidget()->height() - 1);
+
+    // Only one side too large: that side is clamped, the other centred.
+    p().loadPicture(writeBmp("wide.bmp", distinctPicture(700, 100)));
+    const QRect g = w().frameGeometry();
+    EXPECT_EQ(g.left(), 0);
+    EXPECT_EQ(g.width(), 640);
+    EXPECT_EQ(g.top(), (480 - g.height()) / 2);
+    EXPECT_EQ(clientAboveBar().height(), 100);
+}
+
+TEST_F(LoadPicture, ANarrowPictureGivesCellsOfZeroWidth) {
+    p().loadPicture(writeBmp("narrow.bmp", distinctPicture(14, 40)));
+    EXPECT_EQ(p().cellWidth(), 0);
+    EXPECT_EQ(p().cellHeight(), 2);
+    for (const Block& b : p().blocks()) {
+        EXPECT_EQ(b.Left, 0);
+        EXPECT_EQ(b.Right, 1);
+    }
+}
+
+TEST_F(LoadPicture, AsksForAFileWhenTheNameIsEmptyOrMissing) {
+    const std::string good = writeBmp("good.bmp", distinctPicture(60, 60));
+    std::filesystem::create_directory(dir.path() / "folder.bmp");
+    const Snapshot before = snapshot();
+
+    struct Case {
+        std::string name;
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {"", std::nullopt},                           // cancelled
+        {dir.folder() + "missing.bmp", std::nullopt}, // cancelled
+        {dir.folder() + "folder.bmp", std::nullopt},  // a folder is no file
+        {"", dir.folder() + "typed-but-missing.bmp"}, // stops silently
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooser.openedAt.clear();
+        chooser.answers = {c.answer};
+        p().loadPicture(c.name);
+        EXPECT_EQ(chooser.openedAt, std::vector<std::string>{dir.folder()});
+        EXPECT_TRUE(snapshot() == before);
+        EXPECT_TRUE(platform.sleeps.empty());
+    }
+
+    chooser.answers = {good};
+    p().loadPicture("");
+    EXPECT_EQ(p().source().width(), 60);
+    EXPECT_TRUE(p().playing());
+}
+
+TEST_F(LoadPicture, AFailingLoadLeavesTheGameUnderWayUntouched) {
+    showAndActivate(); // the start-up load finds nothing yet
+    chooser.openedAt.clear();
+    p().loadPicture(writeBmp("good.bmp", distinctPicture(90, 75)));
+    click(3, 3);
+    click(40, 40);
+    click(20, 60); // clock running, one pair done, a first pick pending
+    const Snapshot before = snapshot();
+    const QString timePanel = w().Bar->panel(1).text;
+
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        QString report;
+    };
+    const std::vector<uint8_t> bmp = bmp24(distinctPicture(30, 30));
+    const Case cases[] = {
+        {"text.bmp",
+         {'h', 'e', 'l', 'l', 'o', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!'},
+         "Bitmap image is not valid."},
+        {"photo.jpeg",
+         {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1},
+         "Bitmap image is not valid."},
+        {"short.bmp", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 200), "Stream read error."},
+        {"empty.jpg", {}, ""}, // the library's own code for empty input
+        {"bitmap.jpg", bmp, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.boxes.clear();
+        chooser.answers = {dir.write(c.name, c.bytes)};
+        pressKey(Qt::Key_F3); // the error ends in the error report
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        const auto& box = platform.boxes[0];
+        if (c.report.isEmpty())
+            EXPECT_TRUE(box.text.startsWith("JPEG error #")) << box.text.toStdString();
+        else
+            EXPECT_EQ(box.text, c.report);
+        EXPECT_EQ(box.caption, QStringLiteral("Zuvendel"));
+        EXPECT_EQ(box.flags, unsigned(kMbOk | kMbIconError));
+        EXPECT_TRUE(snapshot() == before);
+        EXPECT_EQ(w().Bar->panel(1).text, timePanel);
+        EXPECT_TRUE(w().Timer1->isActive());
+    }
+}
+
+TEST_F(LoadPicture, NewRandomPictureComesFromTheProgramFolder) {
+    const Bitmap picture = distinctPicture(45, 45);
+    writeBmp("only.bmp", picture);
+    std::filesystem::create_directory(dir.path() / "decoy.jpg");
+    pressKey(Qt::Key_F2);
+    EXPECT_EQ(p().source(), picture);
+    EXPECT_TRUE(chooser.openedAt.empty());
+}
+
+TEST_F(LoadPicture, StartUpLoadsOnceOnTheFirstActivation) {
+    writeBmp("start.bmp", distinctPicture(45, 30));
+    w().show();
+    QApplication::setActiveWindow(&w());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p().source().width(), 45);
+    EXPECT_EQ(platform.sleeps.size(), 1u);
+
+    QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&w(), &deactivate);
+    QCoreApplication::sendEvent(&w(), &activate);
+    EXPECT_EQ(platform.sleeps.size(), 1u);
+}

@@ -1,0 +1,509 @@
+// The open-picture dialog driven as the player drives it: its filters, the
+// folder it opens at, cancelling, typed names, what it remembers from one
+// opening to the next, and the preview pane with its background reading.
+#include "FakePlatform.h"
+#include "app/Application.h"
+#include "app/OpenPictureDialog.h"
+#include "app/PicturePreview.h"
+#include "board/Error.h"
+#include "support/BmpFile.h"
+#include "support/TempDir.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zuv;
+using zuv::test::FakePlatform;
+using zuv::test::TempDir;
+
+namespace {
+
+// Cap on waiting for work Qt or the pane does in the background: listing a
+// folder, reading a picture. Passing runs never come near it.
+constexpr int kCapMs = 10000;
+
+// The test program normally brings its own Application; this file also runs
+// on its own.
+void ensureApplication() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "open_dialog_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+// Lists of names compare as standard strings, so failures print them.
+using Names = std::vector<std::string>;
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+std::string folderOf(const TempDir& dir) {
+    return dir.folder();
+}
+QString pathIn(const TempDir& dir, const char* name) {
+    return QString::fromStdString((dir.path() / name).string());
+}
+
+QFileDialog* openFileDialog() {
+    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+        return d;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Shows the dialog as the game does and hands it to `act` once it is up.
+// Whatever `act` leaves open is cancelled, so a failed check never hangs.
+std::optional<std::string> runDialog(OpenPictureDialog& chooser, const std::string& folder,
+                                     const std::function<void(QFileDialog&)>& act) {
+    bool reached = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = openFileDialog();
+        if (!dialog)
+            return;
+        reached = true;
+        act(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    std::optional<std::string> answer = chooser.choose(nullptr, folder);
+    EXPECT_TRUE(reached) << "the dialog never came up";
+    return answer;
+}
+
+// The file view in use: Qt's dialog has a list and a detail view over one
+// model and one selection, and shows one of them.
+QAbstractItemView* fileList(QFileDialog& dialog) {
+    for (const char* name : {"listView", "treeView"})
+        if (auto* view = dialog.findChild<QAbstractItemView*>(QLatin1String(name));
+            view && view->isVisible())
+            return view;
+    return nullptr;
+}
+QComboBox* filterBox(QFileDialog& dialog) {
+    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+QLineEdit* nameBox(QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+PicturePreview* previewOf(QFileDialog& dialog) {
+    return dialog.findChild<PicturePreview*>();
+}
+
+// The names of the files (not folders) the list shows, sorted.
+Names shownFiles(QFileDialog& dialog) {
+    QAbstractItemView* view = fileList(dialog);
+    Names names;
+    if (!view)
+        return names;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        if (!QFileInfo(index.data(QFileSystemModel::FilePathRole).toString()).isDir())
+            names.push_back(text(index.data().toString()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Clicks on the entry of that name in the file view, as the player does.
+void clickEntry(QFileDialog& dialog, const QString& name) {
+    QAbstractItemView* view = fileList(dialog);
+    ASSERT_NE(view, nullptr);
+    QModelIndex entry;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                if (const QModelIndex i = model->index(row, 0, view->rootIndex());
+                    i.data().toString() == name)
+                    entry = i;
+            return entry.isValid();
+        },
+        kCapMs);
+    ASSERT_TRUE(entry.isValid()) << name.toStdString() << " is not listed";
+    view->scrollTo(entry);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+}
+
+// Qt lists the folder and applies a filter in the background; waits until
+// the list shows `expected` and returns what it shows then.
+Names waitForFiles(QFileDialog& dialog, Names expected) {
+    std::sort(expected.begin(), expected.end());
+    (void)QTest::qWaitFor([&] { return shownFiles(dialog) == expected; }, kCapMs);
+    return shownFiles(dialog);
+}
+
+// Clicks "Open", as long as it can be clicked.
+void pressOpen(QFileDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isEnabled()) << "Open is disabled for " << text(nameBox(dialog)->text());
+    open->click();
+}
+
+const Names kShownFilters = {"Képek (*.bmp;*.jpg)", "Biképek (*.bmp)", "JPG fájlok"};
+
+class OpenDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
+            app->setPlatform(platform);
+    }
+    void TearDown() override {
+        // No read the pane began may outlive the files it reads.
+        QThreadPool::globalInstance()->waitForDone(kCapMs);
+        QCoreApplication::processEvents();
+    }
+
+    FakePlatform platform;
+    TempDir dir;
+    OpenPictureDialog chooser;
+};
+
+} // namespace
+
+TEST_F(OpenDialogTest, OffersTheGameFiltersWithTheFirstChosenAndQtsOwnTitle) {
+    runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        QComboBox* filters = filterBox(d);
+        ASSERT_NE(filters, nullptr);
+        Names shown;
+        for (int i = 0; i < filters->count(); ++i)
+            shown.push_back(text(filters->itemText(i)));
+        EXPECT_EQ(shown, kShownFilters);
+        EXPECT_EQ(filters->currentIndex(), 0);
+        EXPECT_EQ(text(d.windowTitle()), text(QFileDialog::tr("Open")));
+    });
+}
+
+TEST_F(OpenDialogTest, OpensAtTheGivenFolderAndCancellingGivesNothing) {
+    dir.write("here.bmp", "x");
+    const auto answer = runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        EXPECT_EQ(d.directory().absolutePath().toStdString(), dir.path().string());
+        EXPECT_EQ(waitForFiles(d, {"here.bmp"}), Names{"here.bmp"});
+        clickEntry(d, "here.bmp");
+        d.reject();
+    });
+    EXPECT_EQ(answer, std::nullopt);
+}
+
+// Each filter shows the files whose names end in its extensions, whatever
+// their letter case, and nothing else.
+TEST_F(OpenDialogTest, FiltersMatchExtensionsInAnyLetterCase) {
+    for (const char* name : {"a.bmp", "b.jpg", "c.png", "D.JPG", "e.Bmp", "f.jpeg", "g.jPg"})
+        dir.write(name, "x");
+    std::filesystem::create_directory(dir.path() / "h.jpg");
+    const Names expected[] = {
+        {"D.JPG", "a.bmp", "b.jpg", "e.Bmp", "g.jPg"},
+        {"a.bmp", "e.Bmp"},
+        {"D.JPG", "b.jpg", "g.jPg"},
+    };
+    runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        for (int i = 0; i < 3; ++i) {
+            d.selectNameFilter(OpenPictureDialog::nameFilters()[i]);
+            EXPECT_EQ(waitForFiles(d, expected[i]), expected[i]) << kShownFilters[i];
+        }
+    });
+}
+
+// The caller decides what to do with a name of no file; the dialog hands
+// it back in full.
+TEST_F(OpenDialogTest, AcceptsATypedNameOfNoFile) {
+    dir.write("a.bmp", "x");
+    const auto answer = runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        QTest::keyClicks(nameBox(d), QStringLiteral("nincs.jpg"));
+        pressOpen(d);
+    });
+    EXPECT_EQ(answer, folderOf(dir) + "nincs.jpg");
+}
+
+// The filter and file chosen last come back at the next opening; a
+// cancelled opening changes neither.
+TEST_F(OpenDialogTest, RemembersTheFilterAndFileChosenLast) {
+    for (const char* name : {"a.bmp", "b.jpg", "c.jpg"})
+        dir.write(name, "x");
+    const std::string chosen = folderOf(dir) + "b.jpg";
+
+    EXPECT_EQ(runDialog(chooser, folderOf(dir),
+                        [&](QFileDialog& d) {
+                            d.selectNameFilter(OpenPictureDialog::nameFilters()[2]);
+                            waitForFiles(d, {"b.jpg", "c.jpg"});
+                            clickEntry(d, "b.jpg");
+                            pressOpen(d);
+                        }),
+              chosen);
+
+    runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        d.selectNameFilter(OpenPictureDialog::nameFilters()[1]);
+        clickEntry(d, "a.bmp");
+        d.reject();
+    });
+
+    EXPECT_EQ(
+        runDialog(chooser, folderOf(dir),
+                  [&](QFileDialog& d) {
+                      EXPECT_EQ(text(filterBox(d)->currentText()), kShownFilters[2]);
+                      // The filter is in force, not only on show.
+                      EXPECT_EQ(waitForFiles(d, {"b.jpg", "c.jpg"}), (Names{"b.jpg", "c.jpg"}));
+                      EXPECT_EQ(text(nameBox(d)->text()), "b.jpg");
+                      pressOpen(d);
+                  }),
+        chosen);
+}
+
+// A file from another folder comes back in full while the dialog still
+// opens at the folder it is given.
+TEST_F(OpenDialogTest, RemembersAFileFromAnotherFolderInFull) {
+    TempDir other;
+    other.write("far.bmp", "x");
+    const std::string far = folderOf(other) + "far.bmp";
+    EXPECT_EQ(runDialog(chooser, folderOf(dir),
+                        [&](QFileDialog& d) {
+                            nameBox(d)->setText(QString::fromStdString(far)); // pasted
+                            pressOpen(d);
+                        }),
+              far);
+    EXPECT_EQ(runDialog(chooser, folderOf(dir),
+                        [&](QFileDialog& d) {
+                            EXPECT_EQ(text(d.directory().absolutePath()), dir.path().string());
+                            pressOpen(d);
+                        }),
+              far);
+}
+
+namespace {
+
+// Records which file the pane had been asked for each time it settled.
+class SettleLog {
+public:
+    explicit SettleLog(PicturePreview& preview) : preview_(preview) {
+        QObject::connect(&preview, &PicturePreview::settled, &context_,
+                         [this] { files_.push_back(text(preview_.file())); });
+    }
+    // Waits until the pane has settled on `file`.
+    bool waitFor(const QString& file) {
+        return QTest::qWaitFor(
+            [&] { return std::find(files_.begin(), files_.end(), text(file)) != files_.end(); },
+            kCapMs);
+    }
+    const Names& files() const { return files_; }
+
+private:
+    PicturePreview& preview_;
+    QObject context_;
+    Names files_;
+};
+
+} // namespace
+
+// The pane sits to the right of the file list and shows the picture
+// selected there, read by the game's own reader; anything else, nothing.
+TEST_F(OpenDialogTest, PreviewShowsTheSelectedPictureAndNothingElse) {
+    Bitmap picture = Bitmap::uninitialised(6, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            picture.setPixel(x, y, rgb(uint8_t(40 * x), uint8_t(80 * y), 200));
+    dir.write("good.bmp", test::bmp24(picture));
+    dir.write("bad.bmp", "no picture here");
+    std::filesystem::create_directory(dir.path() / "sub");
+
+    runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        PicturePreview* preview = previewOf(d);
+        ASSERT_NE(preview, nullptr);
+        ASSERT_NE(fileList(d), nullptr);
+        EXPECT_TRUE(preview->isVisible());
+        const QRect listArea(fileList(d)->mapTo(&d, QPoint(0, 0)), fileList(d)->size());
+        const QRect paneArea(preview->mapTo(&d, QPoint(0, 0)), preview->size());
+        EXPECT_GE(paneArea.left(), listArea.right()) << "the pane is not beside the list";
+        EXPECT_LT(paneArea.top(), listArea.bottom());
+        EXPECT_TRUE(preview->picture().isNull()) << "a picture before anything is selected";
+
+        waitForFiles(d, {"bad.bmp", "good.bmp"});
+        SettleLog log(*preview);
+
+        const QString good = pathIn(dir, "good.bmp");
+        clickEntry(d, "good.bmp");
+        ASSERT_TRUE(log.waitFor(good));
+        EXPECT_TRUE(preview->picture() == PicturePreview::toImage(picture));
+
+        const QString bad = pathIn(dir, "bad.bmp");
+        clickEntry(d, "bad.bmp");
+        ASSERT_TRUE(log.waitFor(bad));
+        EXPECT_TRUE(preview->picture().isNull());
+
+        clickEntry(d, "sub");
+        EXPECT_EQ(text(preview->file()), text(pathIn(dir, "sub")));
+        EXPECT_TRUE(preview->picture().isNull());
+
+        fileList(d)->selectionModel()->clearSelection();
+        EXPECT_EQ(text(preview->file()), "");
+        EXPECT_TRUE(preview->picture().isNull());
+    });
+    EXPECT_TRUE(platform.boxes.empty()) << "an error was reported";
+}
+
+namespace {
+
+// A reader that holds each file's picture back until the test lets it go,
+// so the test decides in which order the answers come in.
+class HeldReader {
+public:
+    explicit HeldReader(std::map<std::string, Rgb> colours) {
+        for (const auto& [file, colour] : colours) {
+            auto& held = files_[file];
+            held.colour = colour;
+            held.gate = held.release.get_future().share();
+        }
+    }
+    PicturePreview::Decoder decoder() {
+        return [this](const std::string& file, int width, int height) {
+            Held& held = files_.at(file);
+            ++calls_;
+            held.begun = true;
+            boxes_ok_ = boxes_ok_ && width == PicturePreview::kBox.width() &&
+                        height == PicturePreview::kBox.height();
+            (void)held.gate.wait_for(std::chrono::milliseconds(kCapMs));
+            if (held.colour == 0)
+                throw Error("Bitmap image is not valid");
+            return Bitmap::filled(4, 2, held.colour);
+        };
+    }
+    void release(const std::string& file) { files_.at(file).release.set_value(); }
+    void releaseAll() {
+        for (auto& [file, held] : files_)
+            if (held.gate.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                held.release.set_value();
+    }
+    int calls() const { return calls_; }
+    bool begun(const std::string& file) const { return files_.at(file).begun; }
+    bool boxesOk() const { return boxes_ok_; }
+
+private:
+    struct Held {
+        Rgb colour = 0; // 0: the file is no picture
+        std::promise<void> release;
+        std::shared_future<void> gate;
+        std::atomic<bool> begun{false};
+    };
+    std::map<std::string, Held> files_;
+    std::atomic<int> calls_{0};
+    std::atomic<bool> boxes_ok_{true};
+};
+
+class OpenDialogPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
+            app->setPlatform(platform);
+    }
+    void TearDown() override {
+        if (reader)
+            reader->releaseAll();
+        QThreadPool::globalInstance()->waitForDone(kCapMs);
+        QCoreApplication::processEvents();
+    }
+    std::string file(const char* name) {
+        const std::string path = (dir.path() / name).string();
+        dir.write(name, "x");
+        return path;
+    }
+    void useReader(std::map<std::string, Rgb> colours) {
+        reader = std::make_unique<HeldReader>(std::move(colours));
+        preview = std::make_unique<PicturePreview>(reader->decoder());
+        log = std::make_unique<SettleLog>(*preview);
+    }
+    // Lets every read begun so far finish and its answer reach the pane.
+    void drainReads() {
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kCapMs));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    FakePlatform platform;
+    TempDir dir;
+    std::unique_ptr<HeldReader> reader;
+    std::unique_ptr<PicturePreview> preview;
+    std::unique_ptr<SettleLog> log;
+};
+
+} // namespace
+
+// The answer for a file the selection has left is dropped, even when it
+// comes in after the answer for the file selected now.
+TEST_F(OpenDialogPreviewTest, DropsAnswersForFilesNoLongerSelected) {
+    const std::string first = file("first.bmp"), second = file("second.bmp"),
+                      third = file("third.bmp");
+    useReader({{first, kRed}, {second, rgb(0, 200, 0)}, {third, kWhite}});
+    const QString firstQ = QString::fromStdString(first), secondQ = QString::fromStdString(second);
+
+    preview->showFile(firstQ);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader->begun(first); }, kCapMs));
+    preview->showFile(secondQ);
+    reader->release(second);
+    ASSERT_TRUE(log->waitFor(secondQ));
+    const QImage green = PicturePreview::toImage(Bitmap::filled(4, 2, rgb(0, 200, 0)));
+    EXPECT_TRUE(preview->picture() == green);
+
+    reader->release(first);
+    drainReads();
+    EXPECT_TRUE(preview->picture() == green) << "the stale answer replaced the picture";
+    EXPECT_EQ(log->files(), Names{second});
+
+    // A new selection never keeps showing the old picture while it is read.
+    preview->showFile(QString::fromStdString(third));
+    EXPECT_TRUE(preview->picture().isNull());
+    EXPECT_TRUE(reader->boxesOk()) << "the reader was not asked for the pane's box";
+}
+
+// Nothing to read, or nothing readable: the pane stays empty, quietly.
+TEST_F(OpenDialogPreviewTest, ShowsNothingForNoFileAFolderOrABadFile) {
+    const std::string bad = file("bad.bmp");
+    std::filesystem::create_directory(dir.path() / "pictures.jpg");
+    useReader({{bad, 0}});
+    const struct {
+        const char* what;
+        QString path;
+        int reads; // how often the reader is asked
+    } cases[] = {
+        {"a file that is no picture", QString::fromStdString(bad), 1},
+        {"a folder", QString::fromStdString((dir.path() / "pictures.jpg").string()), 0},
+        {"no file", QString(), 0},
+    };
+    for (const auto& c : cases) {
+        const int before = reader->calls();
+        preview->showFile(c.path);
+        reader->releaseAll();
+        EXPECT_TRUE(log->waitFor(c.path)) << c.what;
+        EXPECT_TRUE(preview->picture().isNull()) << c.what;
+        EXPECT_EQ(reader->calls() - before, c.reads) << c.what;
+    }
+    EXPECT_TRUE(platform.boxes.empty()) << "an error was reported";
+}
