@@ -15,9 +15,13 @@ QString applicationTitle(const std::string& programFilePath);
 // The text the error report shows for the exception in flight.
 QString errorMessageOf(std::exception_ptr error);
 
-// The application object. Its event dispatch is the one place where errors
-// raised in handlers end: each is shown in the error report, and the program
-// goes on with the next event. No exception ever crosses Qt's event loop.
+// The application object and its error report. Every place where Qt calls
+// into the game (menu commands, mouse presses, the timer, activation,
+// owner-drawn panels) runs the handler through reportingErrors, so an error
+// ends that handler, is shown in the report, and the program goes on with
+// the next event: no exception ever unwinds through Qt's own code, which
+// would leak or corrupt its event delivery. The event dispatch below catches
+// whatever might still escape, as a last resort.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv, Platform& platform);
@@ -38,7 +42,8 @@ private:
 };
 
 // Runs `handler`; an error raised in it goes to the error report of the
-// running Application, if there is one, and is otherwise rethrown.
+// running Application, if there is one, and is otherwise rethrown (a test
+// that calls a handler directly sees the error itself).
 template <typename F> void reportingErrors(F&& handler);
 
 } // namespace zuv

@@ -68,7 +68,8 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { reportingErrors([&] { Timer1Timer(Timer1); }); });
 
     reportingErrors([this] { FormCreate(this); });
     Timer1->start();
@@ -94,7 +95,9 @@ void TFormZuvendel::buildLayout() {
     Image1 = new PictureControl(client_);
     Image1->setGeometry(0, 0, 265, 247);
     Image1->onMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                                 int y) { Image1MouseDown(Image1, button, shift, x, y); };
+                                 int y) {
+        reportingErrors([&] { Image1MouseDown(Image1, button, shift, x, y); });
+    };
 
     Bar = new StatusBar(client_);
     Bar->setFont(font());
@@ -105,7 +108,9 @@ void TFormZuvendel::buildLayout() {
         {50, StatusPanel::Bevel::Lowered, StatusPanel::Style::Text, {}},
     };
     Bar->onDrawPanel = [this](StatusBar* bar, StatusPanel* panel, const QRect& rect,
-                              PanelCanvas& canvas) { BarDrawPanel(bar, panel, rect, canvas); };
+                              PanelCanvas& canvas) {
+        reportingErrors([&] { BarDrawPanel(bar, panel, rect, canvas); });
+    };
     Bar->raise(); // the status bar covers the picture where they overlap
     client->bar = Bar;
 }
@@ -129,7 +134,8 @@ void TFormZuvendel::buildMenu() {
         a->setData(captionAndTag.second); // the tag: the largest block side
         a->setCheckable(true);
         levelGroup_->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { mmLevelClick(a); });
+        connect(a, &QAction::triggered, this,
+                [this, a] { reportingErrors([&] { mmLevelClick(a); }); });
         *item = a;
     }
 
@@ -147,11 +153,16 @@ void TFormZuvendel::buildMenu() {
         addAction(item); // the shortcut acts without the menu being opened
     }
 
-    connect(mmNewRandom, &QAction::triggered, this, [this] { mmNewRandomClick(mmNewRandom); });
-    connect(mmNewBrowse, &QAction::triggered, this, [this] { mmNewBrowseClick(mmNewBrowse); });
-    connect(mmRandomize, &QAction::triggered, this, [this] { mmRandomizeClick(mmRandomize); });
-    connect(mmHelp, &QAction::triggered, this, [this] { mmHelpClick(mmHelp); });
-    connect(mmClose, &QAction::triggered, this, [this] { mmCloseClick(mmClose); });
+    connect(mmNewRandom, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmNewRandomClick(mmNewRandom); }); });
+    connect(mmNewBrowse, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmNewBrowseClick(mmNewBrowse); }); });
+    connect(mmRandomize, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmRandomizeClick(mmRandomize); }); });
+    connect(mmHelp, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmHelpClick(mmHelp); }); });
+    connect(mmClose, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmCloseClick(mmClose); }); });
 }
 
 void TFormZuvendel::layoutClient() {
@@ -176,7 +187,7 @@ bool TFormZuvendel::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         const bool handled = QMainWindow::event(e);
-        FormActivate(this);
+        reportingErrors([this] { FormActivate(this); });
         return handled;
     }
     return QMainWindow::event(e);
