@@ -3,10 +3,23 @@
 #include "FakePlatform.h"
 #include "app/Application.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Whatever Qt keeps for the user (the file dialog's history, caches, the
+    // runtime folder) goes into the build tree, never into the real home.
+    const std::filesystem::path home = std::filesystem::path(ZUV_TEST_TMP) / "home";
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const auto dir = home / name;
+        std::filesystem::create_directories(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        qputenv(name, QByteArray::fromStdString(dir.string()));
+    }
+
     ::testing::InitGoogleTest(&argc, argv);
     zuv::test::FakePlatform platform;
     zuv::Application app(argc, argv, platform);

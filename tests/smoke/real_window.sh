@@ -20,6 +20,11 @@ cp "$game" "$work/zuvendel"
 cp "$picture" "$work/"
 
 unset QT_QPA_PLATFORM
+# Qt's per-user folders go into the work folder, not the real home.
+for v in XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_RUNTIME_DIR; do
+  mkdir -p -m 700 "$work/$v"
+  export "$v=$work/$v"
+done
 "$work/zuvendel" > "$work/out.log" 2>&1 &
 pid=$!
 
