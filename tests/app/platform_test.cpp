@@ -1,0 +1,89 @@
+// The real platform layer: its message boxes speak Hungarian, break the
+// game's lines, and answer as the game expects.
+#include "app/QtPlatform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zuv;
+
+namespace {
+
+struct SeenBox {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QWidget* parent = nullptr;
+};
+
+// Looks at the message box once it is up, then presses the button whose
+// text is `press`.
+void answerNextBox(SeenBox& seen, const QString& press) {
+    QTimer::singleShot(0, [&seen, press] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.parent = box->parentWidget();
+        QAbstractButton* target = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            seen.buttons << b->text().remove('&');
+            if (b->text().remove('&') == press)
+                target = b;
+        }
+        ASSERT_NE(target, nullptr);
+        target->click();
+    });
+}
+
+} // namespace
+
+TEST(QtPlatform, WinBoxAsksInHungarianWithItsLinesBroken) {
+    QtPlatform platform;
+    QWidget owner;
+    const QString text = QString::fromUtf8("Gratulálok!\rSikerült \r3 másodperc\r\rJátszunk?");
+    for (const auto& [press, answer] : {std::pair{"Igen", kIdYes}, std::pair{"Nem", kIdNo}}) {
+        SeenBox seen;
+        answerNextBox(seen, QString::fromUtf8(press));
+        EXPECT_EQ(platform.messageBox(&owner, text, QStringLiteral("Memória játék"),
+                                      kMbYesNo | kMbIconInformation),
+                  answer);
+        EXPECT_EQ(seen.title, QStringLiteral("Memória játék"));
+        EXPECT_EQ(seen.icon, QMessageBox::Information);
+        EXPECT_EQ(seen.parent, &owner);
+        seen.buttons.sort();
+        EXPECT_EQ(seen.buttons, (QStringList{"Igen", "Nem"}));
+        // Qt shows no break at a bare carriage return: each becomes a line feed.
+        EXPECT_EQ(seen.text, QString::fromUtf8("Gratulálok!\nSikerült \n3 másodperc\n\nJátszunk?"));
+    }
+}
+
+TEST(QtPlatform, ErrorBoxHasTheErrorIconAndOneButton) {
+    QtPlatform platform;
+    SeenBox seen;
+    answerNextBox(seen, QStringLiteral("OK"));
+    EXPECT_EQ(platform.messageBox(nullptr, QStringLiteral("Stream read error."),
+                                  QStringLiteral("Zuvendel"), kMbOk | kMbIconError),
+              kIdOk);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+    EXPECT_EQ(seen.text, QStringLiteral("Stream read error."));
+}
+
+TEST(QtPlatform, ClockSeedAndProgramPathAreSane) {
+    QtPlatform platform;
+    const uint32_t a = platform.tickCount();
+    const uint32_t b = platform.tickCount();
+    EXPECT_LE(uint32_t(b - a), 1000u);
+    EXPECT_LT(platform.utcMillisecondsOfDay(), 86'400'000u);
+    const std::string path = platform.programFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_NE(path.find("app_tests"), std::string::npos);
+    EXPECT_GT(platform.screenSize().width(), 0);
+}
