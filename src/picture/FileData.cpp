@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zuv {
 
@@ -14,6 +16,17 @@ namespace {
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// Opens without waiting: a named pipe or a device must never block the game.
+std::FILE* openForReading(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f)
+        ::close(fd);
+    return f;
+}
 } // namespace
 
 bool isExistingFile(const std::string& path) {
@@ -22,9 +35,11 @@ bool isExistingFile(const std::string& path) {
 }
 
 std::vector<uint8_t> readWholeFile(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(openForReading(path));
     struct stat st {};
-    if (!f || ::fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode))
+    // Only a regular file holds a picture; a pipe, socket or device would
+    // hang the game or feed it without end.
+    if (!f || ::fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file " + path);
 
     // A picture file larger than the pixel limit can't make a picture that
