@@ -1,9 +1,6 @@
 // The main window as laid out: caption, geometry, menu, status bar, timer,
 // the defaults after creation, the level items and closing.
-#include "FakePlatform.h"
-#include "FormZuvendelProbe.h"
-#include "app/Application.h"
-#include "app/PictureControl.h"
+#include "GameFixture.h"
 #include "app/StatusBar.h"
 #include "board/Error.h"
 
@@ -17,24 +14,10 @@
 #include <memory>
 
 using namespace zuv;
-using zuv::test::FakeChooser;
-using zuv::test::FakePlatform;
 
 namespace {
 
-class WindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        static_cast<Application*>(QCoreApplication::instance())->setPlatform(platform);
-        form = std::make_unique<TFormZuvendel>(platform, chooser);
-    }
-    TFormZuvendel& w() { return *form; }
-    FormZuvendelProbe probe() { return FormZuvendelProbe(*form); }
-
-    FakePlatform platform;
-    FakeChooser chooser;
-    std::unique_ptr<TFormZuvendel> form;
-};
+class WindowTest : public zuv::test::GameFixture {};
 
 QStringList captionsOf(QMenu* menu) {
     QStringList out;
@@ -137,22 +120,22 @@ TEST_F(WindowTest, MenuTreeHasEveryCaptionShortcutAndTag) {
 }
 
 TEST_F(WindowTest, CreationSetsTheDefaults) {
-    FormZuvendelProbe p = probe();
-    EXPECT_TRUE(p.blocks().empty());
-    EXPECT_TRUE(p.source().empty());
-    EXPECT_EQ(p.cols(), 15);
-    EXPECT_EQ(p.rows(), 15);
-    EXPECT_EQ(p.cellWidth(), 5);
-    EXPECT_EQ(p.cellHeight(), 5);
-    EXPECT_EQ(p.firstPick(), -1);
-    EXPECT_EQ(p.secondPick(), -1);
-    EXPECT_EQ(p.clickPhase(), 0);
-    EXPECT_FALSE(p.playing());
-    EXPECT_EQ(p.swapCount(), 0);
-    EXPECT_EQ(p.startTick(), 0u);
-    EXPECT_EQ(p.maxBlockSide(), 10);
-    EXPECT_EQ(p.random().seed(), platform.timeOfDay);
-    for (int32_t entry : p.arrangement())
+    FormZuvendelProbe state = p();
+    EXPECT_TRUE(state.blocks().empty());
+    EXPECT_TRUE(state.source().empty());
+    EXPECT_EQ(state.cols(), 15);
+    EXPECT_EQ(state.rows(), 15);
+    EXPECT_EQ(state.cellWidth(), 5);
+    EXPECT_EQ(state.cellHeight(), 5);
+    EXPECT_EQ(state.firstPick(), -1);
+    EXPECT_EQ(state.secondPick(), -1);
+    EXPECT_EQ(state.clickPhase(), 0);
+    EXPECT_FALSE(state.playing());
+    EXPECT_EQ(state.swapCount(), 0);
+    EXPECT_EQ(state.startTick(), 0u);
+    EXPECT_EQ(state.maxBlockSide(), 10);
+    EXPECT_EQ(state.random().seed(), platform.timeOfDay);
+    for (int32_t entry : state.arrangement())
         EXPECT_EQ(entry, 0);
     EXPECT_TRUE(w().mmLevel1->isChecked());
     for (QAction* a : {w().mmLevel0, w().mmLevel2, w().mmLevel3, w().mmLevel4})
@@ -161,24 +144,24 @@ TEST_F(WindowTest, CreationSetsTheDefaults) {
 
 TEST_F(WindowTest, LevelItemsFormOneRadioGroupAndSetTheLargestSide) {
     w().mmLevel3->trigger();
-    EXPECT_EQ(probe().maxBlockSide(), 4);
+    EXPECT_EQ(p().maxBlockSide(), 4);
     EXPECT_TRUE(w().mmLevel3->isChecked());
     EXPECT_FALSE(w().mmLevel1->isChecked());
 
     // Choosing the checked item again keeps it checked and changes nothing.
     w().mmLevel3->trigger();
     EXPECT_TRUE(w().mmLevel3->isChecked());
-    EXPECT_EQ(probe().maxBlockSide(), 4);
+    EXPECT_EQ(p().maxBlockSide(), 4);
 
     w().mmLevelClick(w().mmLevel0);
-    EXPECT_EQ(probe().maxBlockSide(), 18);
+    EXPECT_EQ(p().maxBlockSide(), 18);
     EXPECT_TRUE(w().mmLevel0->isChecked());
     EXPECT_FALSE(w().mmLevel3->isChecked());
 
     // Only level items are accepted as the sender.
     EXPECT_THROW(w().mmLevelClick(w().mmHelp), Error);
     EXPECT_THROW(w().mmLevelClick(&w()), Error);
-    EXPECT_EQ(probe().maxBlockSide(), 18);
+    EXPECT_EQ(p().maxBlockSide(), 18);
 }
 
 TEST_F(WindowTest, FunctionKeysActWithoutOpeningTheMenu) {
@@ -187,8 +170,8 @@ TEST_F(WindowTest, FunctionKeysActWithoutOpeningTheMenu) {
     QApplication::setActiveWindow(&w());
 
     QTest::keyClick(&w(), Qt::Key_F4);
-    EXPECT_TRUE(probe().playing()); // the shuffle command ran
-    EXPECT_EQ(probe().blocks().size() > 0, true);
+    EXPECT_TRUE(p().playing()); // the shuffle command ran
+    EXPECT_EQ(p().blocks().size() > 0, true);
 
     const std::size_t boxesBefore = platform.boxes.size();
     const std::size_t dialogsBefore = chooser.openedAt.size();
@@ -215,7 +198,7 @@ TEST_F(WindowTest, FirstActivationAloneLooksForAPicture) {
     QCoreApplication::sendEvent(&w(), &deactivate);
     QCoreApplication::sendEvent(&w(), &activate);
     EXPECT_EQ(chooser.openedAt.size(), 1u);
-    EXPECT_FALSE(probe().playing());
+    EXPECT_FALSE(p().playing());
 }
 
 TEST_F(WindowTest, CloseCommandAndCloseButtonEndTheProgram) {
@@ -237,12 +220,12 @@ TEST_F(WindowTest, CloseCommandAndCloseButtonEndTheProgram) {
 
 TEST_F(WindowTest, DestroyReleasesThePictureAndTheBlocks) {
     w().mmRandomizeClick(&w());
-    ASSERT_FALSE(probe().blocks().empty());
-    probe().source() = Bitmap::filled(30, 30, kWhite);
+    ASSERT_FALSE(p().blocks().empty());
+    p().source() = Bitmap::filled(30, 30, kWhite);
     w().FormDestroy(&w());
-    EXPECT_TRUE(probe().blocks().empty());
-    EXPECT_EQ(probe().blocks().capacity(), 0u);
-    EXPECT_TRUE(probe().source().empty());
+    EXPECT_TRUE(p().blocks().empty());
+    EXPECT_EQ(p().blocks().capacity(), 0u);
+    EXPECT_TRUE(p().source().empty());
 }
 
 TEST_F(WindowTest, MaximisingChangesNothingInTheGame) {
