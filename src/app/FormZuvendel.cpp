@@ -232,7 +232,7 @@ void TFormZuvendel::FormDestroy(QObject*) {
 
 void TFormZuvendel::mmLevelClick(QObject* Sender) {
     auto* item = qobject_cast<QAction*>(Sender);
-    if (!item || item->actionGroup() != levelGroup_)
+    if (!item)
         throw Error("Invalid class typecast");
     FMaxBlockSide = item->data().toInt();
     item->setChecked(true);

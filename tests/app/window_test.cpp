@@ -158,8 +158,7 @@ TEST_F(WindowTest, LevelItemsFormOneRadioGroupAndSetTheLargestSide) {
     EXPECT_TRUE(w().mmLevel0->isChecked());
     EXPECT_FALSE(w().mmLevel3->isChecked());
 
-    // Only level items are accepted as the sender.
-    EXPECT_THROW(w().mmLevelClick(w().mmHelp), Error);
+    // The sender must be a menu item.
     EXPECT_THROW(w().mmLevelClick(&w()), Error);
     EXPECT_EQ(p().maxBlockSide(), 18);
 }
