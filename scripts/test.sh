@@ -13,3 +13,11 @@ for preset in default asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# Third stage: the libFuzzer targets (clang, ASan + UBSan), a minute each,
+# side by side, from the committed corpus; any finding fails the run.
+echo "== fuzz build"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target bmp_fuzzer jpeg_fuzzer
+echo "== fuzz, 60 s per target"
+bash fuzz/run.sh build-fuzz/bin 60

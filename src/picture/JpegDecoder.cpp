@@ -19,6 +19,8 @@
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
+// jerror.h after it: the message codes.
+#include <jerror.h>
 
 namespace zuv {
 
@@ -32,6 +34,12 @@ constexpr int kQuantisedColours = 236;
 // Rows handed to one jpeg_read_scanlines call: enough to take whole
 // upsampled row groups at once without a large array on the stack.
 constexpr int kRowsPerRead = 16;
+
+// A progressive or multi-scan file may hold any number of scans, and each
+// one costs a pass over the blocks of the whole picture however few bytes it
+// takes. Real files have a dozen or so; past this many the rest of the file
+// counts as missing, as if it had been cut off there.
+constexpr int kMaxScans = 100;
 
 // The library writes B, G, R, 0xFF: exactly an Rgb (0xFFRRGGBB) on a
 // little-endian machine. The "A" spaces promise the 0xFF; the "X" ones don't.
@@ -52,6 +60,23 @@ struct ErrorTrap {
 void ignoreMessage(j_common_ptr, int) {}
 void ignoreOutput(j_common_ptr) {}
 
+// Called between the library's steps while it takes in the whole file; the
+// manager comes first, as in ErrorTrap.
+struct ScanLimit {
+    jpeg_progress_mgr mgr;
+    bool cut;
+};
+
+void limitScans(j_common_ptr common) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* limit = reinterpret_cast<ScanLimit*>(cinfo->progress);
+    if (!limit->cut && cinfo->input_scan_number > kMaxScans) {
+        // The memory source then ends the data as for a truncated file.
+        cinfo->src->bytes_in_buffer = 0;
+        limit->cut = true;
+    }
+}
+
 // What the caller wants: the screen depth (8 or less quantises every file)
 // and, for a quick look, the box the picture will be fitted into.
 struct Request {
@@ -67,6 +92,7 @@ struct Request {
 struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorTrap trap{};
+    ScanLimit scanLimit{};
 
     Decompressor() {
         cinfo.err = jpeg_std_error(&trap.mgr);
@@ -94,7 +120,7 @@ unsigned reductionFor(JDIMENSION width, JDIMENSION height, int boxWidth, int box
     return 1;
 }
 
-// The two phase functions below call setjmp. A longjmp back into them must
+// The three phase functions below call setjmp. A longjmp back into them must
 // skip nothing with a destructor, so they hold only trivially destructible
 // locals and call nothing that throws; their caller owns everything else.
 // Each returns 0, or the library's message code after a fatal error.
@@ -105,7 +131,9 @@ int readHeader(Decompressor& d, const uint8_t* data, std::size_t size, const Req
     if (setjmp(d.trap.jump))
         return d.messageCode();
     jpeg_decompress_struct& cinfo = d.cinfo;
-    jpeg_create_decompress(&cinfo);
+    jpeg_create_decompress(&cinfo); // clears all but the error manager
+    d.scanLimit.mgr.progress_monitor = limitScans;
+    cinfo.progress = &d.scanLimit.mgr;
     // An empty file is refused here with the library's own "empty input".
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
@@ -134,13 +162,23 @@ int readHeader(Decompressor& d, const uint8_t* data, std::size_t size, const Req
     return 0;
 }
 
+// Starts decompression: the library sets up its buffers, takes in the whole
+// of a progressive or multi-scan file and, when quantising, makes the colour
+// map. Nothing of the picture's own size is allocated yet, so a file the
+// library has no room for costs next to nothing.
+int startPixels(Decompressor& d) {
+    if (setjmp(d.trap.jump))
+        return d.messageCode();
+    jpeg_start_decompress(&d.cinfo);
+    return 0;
+}
+
 // Decodes every row into `pixels` (output_width × output_height, tightly
 // packed), through the colour map when the output is quantised.
 int readPixels(Decompressor& d, Rgb* pixels) {
     if (setjmp(d.trap.jump))
         return d.messageCode();
     jpeg_decompress_struct& cinfo = d.cinfo;
-    jpeg_start_decompress(&cinfo);
     const std::size_t width = cinfo.output_width;
 
     if (!d.quantised()) {
@@ -188,6 +226,7 @@ int readPixels(Decompressor& d, Rgb* pixels) {
 }
 
 static_assert(std::is_trivially_destructible_v<ErrorTrap> &&
+                  std::is_trivially_destructible_v<ScanLimit> &&
                   std::is_trivially_destructible_v<Request> &&
                   std::is_trivially_destructible_v<jpeg_decompress_struct>,
               "a longjmp must not skip a destructor");
@@ -237,6 +276,8 @@ private:
 };
 
 [[noreturn]] void throwJpegError(int code) {
+    if (code == JERR_NO_BACKING_STORE) // the library's share of the limit ran out
+        throw Error(kOutOfMemory);
     throw Error("JPEG error #" + std::to_string(code));
 }
 
@@ -246,8 +287,22 @@ Bitmap decode(std::span<const uint8_t> file, const Request& request) {
         throwJpegError(code);
     // Refuse a header that promises more pixels than a picture may hold
     // before anything of that size is allocated, by us or by the library.
-    if (!fitsPixelLimit(d.cinfo.output_width, d.cinfo.output_height))
+    // The size in the file decides, also when the picture is to be shrunk
+    // while decoding: the library still decodes every block of it, and a
+    // progressive file keeps all their coefficients.
+    if (!fitsPixelLimit(d.cinfo.image_width, d.cinfo.image_height))
         throw Error(kOutOfMemory);
+    // What the library keeps of the whole picture (the coefficients of a
+    // progressive or multi-scan file, the picture the two-pass quantiser
+    // reads twice) shares the limit with the pixels; past it the library
+    // fails with "backing store not supported" before allocating it.
+    const std::size_t pictureBytes =
+        std::size_t(d.cinfo.output_width) * d.cinfo.output_height * sizeof(Rgb);
+    d.cinfo.mem->max_memory_to_use = static_cast<long>(
+        std::max<std::size_t>(kMaxPixelBytes - pictureBytes, 1)); // 0 would mean no limit
+    if (int code = startPixels(d))
+        throwJpegError(code);
+
     Bitmap picture = Bitmap::uninitialised(static_cast<int32_t>(d.cinfo.output_width),
                                            static_cast<int32_t>(d.cinfo.output_height));
     int code = 0;

@@ -1,0 +1,13 @@
+// libFuzzer target: the input is a JPEG file, decoded at full size for a
+// colour and for an 8-bit screen, and previewed at a reduced scale as the
+// open-picture dialog previews it.
+
+#include "FuzzMain.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const bool read = zuv::fuzz::fuzzJpeg({data, size}, zuv::fuzz::sessionOptions());
+    return read ? 0 : -1; // -1: keep a left-out file out of the corpus
+}

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Remakes the seed files of the fuzz corpus: the Windows bitmaps that
+# make-fuzz-seeds writes, and JPEG files of every kind libjpeg reads, made
+# from its small pictures with cjpeg, jpegtran and wrjpgcom
+# (libjpeg-turbo-progs) and ImageMagick's convert (the CMYK one).
+#
+#   fuzz/make_seeds.sh build-fuzz/bin/make-fuzz-seeds [build-fuzz/bin]
+#
+# With the second argument, the folder holding the game's own sample
+# pictures (tools/make_pictures.cpp), small lossless crops of those join in.
+#
+# Files the fuzzers found (regress-*) are kept; after remaking the seeds,
+# minimise the corpus as fuzz/README.md describes.
+set -euo pipefail
+generator=$(realpath "$1")
+samples=$([ $# -ge 2 ] && realpath "$2" || true)
+cd "$(dirname "$0")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p corpus/bmp corpus/jpeg
+"$generator" corpus/bmp "$work"
+
+out=corpus/jpeg
+colour=$work/colour.ppm
+odd=$work/odd.ppm
+gray=$work/gray.pgm
+dot=$work/dot.ppm
+
+cj() { # cjpeg OPTIONS... NAME SOURCE
+  local name=${*: -2:1} source=${*: -1}
+  cjpeg "${@:1:$#-2}" -outfile "$out/$name.jpg" "$source"
+}
+
+# Sequential Huffman files: every subsampling, odd sizes, extreme tables.
+cj -quality 90 -sample 1x1 baseline-444 "$colour"
+cj -quality 90 -sample 2x2 baseline-420 "$colour"
+cj -quality 75 -sample 2x1 baseline-422 "$colour"
+cj -quality 75 -sample 1x2 baseline-440 "$odd"
+cj -quality 75 -sample 4x1 baseline-411 "$odd"
+cj -quality 75 -sample 3x1 baseline-311 "$odd"
+cj -quality 90 -sample 2x2 baseline-420-odd-size "$odd"
+cj -quality 100 -sample 1x1 baseline-quality-100 "$odd"
+cj -quality 3 baseline-quality-3 "$odd"
+cj -optimize -sample 2x2 baseline-optimised-tables "$colour"
+cj -rgb rgb-components "$odd"
+cj -quality 90 grayscale "$gray"
+cj -quality 90 dot-1x1 "$dot"
+cj -restart 1 -sample 2x2 restart-every-row "$colour"
+cj -restart 3B -sample 1x1 restart-every-3-blocks "$odd"
+
+# Progressive files, the default script and one with successive approximation.
+cj -progressive -sample 2x2 progressive-420 "$colour"
+cj -progressive -sample 1x1 progressive-444 "$odd"
+cj -progressive grayscale-progressive "$gray"
+cat >"$work/approximation.txt" <<'EOF'
+0,1,2: 0-0, 0, 1;
+0: 1-5, 0, 2;
+1: 1-63, 0, 1;
+2: 1-63, 0, 1;
+0: 6-63, 0, 2;
+0: 1-63, 2, 1;
+0,1,2: 0-0, 1, 0;
+0: 1-63, 1, 0;
+1: 1-63, 1, 0;
+2: 1-63, 1, 0;
+EOF
+cj -progressive -scans "$work/approximation.txt" -restart 2B progressive-approximation "$odd"
+# A sequential file whose components come in scans of their own.
+printf '0;\n1;\n2;\n' >"$work/separate.txt"
+cj -scans "$work/separate.txt" sequential-separate-scans "$odd"
+
+# Arithmetic coding, sequential and progressive.
+cj -arithmetic -sample 2x2 arithmetic "$colour"
+cj -arithmetic -progressive -restart 1 arithmetic-progressive "$odd"
+
+# Markers the decoder skips, rewritten files, a CMYK file.
+wrjpgcom -comment "a comment marker before the frame" "$out/baseline-420.jpg" >"$out/comment.jpg"
+jpegtran -progressive -optimize -copy all -outfile "$out/jpegtran-progressive.jpg" \
+  "$out/baseline-444.jpg"
+jpegtran -restart 1 -outfile "$out/jpegtran-restart.jpg" "$out/progressive-420.jpg"
+convert "$colour" -colorspace CMYK -quality 80 "$out/cmyk.jpg"
+
+# Truncated: inside the tables, right after the first scan header, and
+# part-way through the data of a sequential and of a progressive file.
+cut_at() { # SOURCE BYTES NAME
+  head -c "$2" "$out/$1.jpg" >"$out/$3.jpg"
+}
+sos=$(LC_ALL=C grep -obUaP '\xFF\xDA' "$out/baseline-420.jpg" | head -1 | cut -d: -f1)
+cut_at baseline-420 120 truncated-in-tables
+cut_at baseline-420 $((sos + 14)) truncated-after-scan-header
+size=$(stat -c %s "$out/baseline-422.jpg")
+cut_at baseline-422 $((size * 6 / 10)) truncated-sequential
+size=$(stat -c %s "$out/progressive-420.jpg")
+cut_at progressive-420 $((size * 4 / 10)) truncated-progressive
+
+# Bitmaps from another writer: ImageMagick's, in each of its header kinds.
+bmp=corpus/bmp
+convert "$odd" BMP2:"$bmp/imagemagick-os2.bmp"
+convert "$odd" BMP3:"$bmp/imagemagick-v3.bmp"
+convert "$odd" -alpha on -channel A -evaluate set 50% BMP:"$bmp/imagemagick-v5-alpha.bmp"
+convert "$odd" -colors 16 -type Palette BMP3:"$bmp/imagemagick-v3-palette.bmp"
+convert "$odd" -colors 200 -type Palette -compress RLE BMP3:"$bmp/imagemagick-v3-rle8.bmp"
+convert "$gray" -type Bilevel BMP3:"$bmp/imagemagick-v3-1bit.bmp"
+
+# The game's own pictures, cut down to a corner without decoding them.
+if [ -n "$samples" ]; then
+  for name in zuvendel taj; do
+    jpegtran -crop 64x48+0+0 -copy all -outfile "$out/sample-$name-corner.jpg" "$samples/$name.jpg"
+  done
+fi
