@@ -12,6 +12,13 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
+  if [ "$preset" = default ]; then
+    # One short pass over the small pictures keeps the benchmarks running;
+    # the figures themselves come from bench/compare.sh.
+    echo "== benchmarks, short pass"
+    timeout 120 build/bench/zuv_bench --benchmark_filter='/mp:1$|^BM_Paint' \
+      --benchmark_min_time=0.01
+  fi
 done
 
 # Third stage: the libFuzzer targets (clang, ASan + UBSan), a minute each,

@@ -79,8 +79,8 @@ void TFormZuvendel::mmHelpClick(QObject*) {
     Image1->canvas().drawWhole(FSource);
     Image1->repaint();
     platform_.sleep(1000);
-    for (int32_t i = 0; i < static_cast<int32_t>(FBlocks.size()); ++i)
-        DrawBlock(i);
+    // DrawBlock(i) for every block in list order, made in one pass.
+    board().DrawBlocks();
     DrawOutlines();
 }
 

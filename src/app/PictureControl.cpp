@@ -6,12 +6,27 @@
 
 namespace zuv {
 
+namespace {
+constexpr int kMostPieces = 64;
+} // namespace
+
 PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     // Drawing on the canvas repaints only the rectangles it changed.
     canvas_.onChanged = [this](const Rect& r) {
-        update(
-            QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(pictureOrigin()));
+        const QRect changed =
+            QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(pictureOrigin());
+        unpainted_ += changed;
+        // Past a few dozen pieces (a board's outlines drawn while nothing
+        // is painted) the bookkeeping would cost more than a larger paint.
+        if (unpainted_.rectCount() > kMostPieces)
+            unpainted_ = unpainted_.boundingRect();
+        update(changed);
     };
+}
+
+void PictureControl::repaint() {
+    if (!unpainted_.isEmpty())
+        QWidget::repaint(unpainted_);
 }
 
 void PictureControl::setPicture(Bitmap picture) {
@@ -19,6 +34,7 @@ void PictureControl::setPicture(Bitmap picture) {
     canvas_.assign(std::move(picture));
     if (size.width() > 0 && size.height() > 0)
         resize(size);
+    unpainted_ = QRegion(rect());
     update();
 }
 
@@ -28,6 +44,8 @@ QPoint PictureControl::pictureOrigin() const {
 }
 
 void PictureControl::paintEvent(QPaintEvent* event) {
+    // Qt paints every dirty part of the window at once, ours included.
+    unpainted_ = QRegion();
     const Bitmap& b = canvas_.bitmap();
     if (b.empty())
         return;

@@ -2,6 +2,7 @@
 
 #include "board/Canvas.h"
 
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -24,6 +25,13 @@ public:
     // size, becomes exactly as large as it.
     void setPicture(Bitmap picture);
 
+    // Paints at once what drawing on the canvas changed since the last
+    // paint, and nothing else: the handlers call it where the picture must
+    // be on screen before a pause. It stands in for QWidget::repaint(),
+    // which would paint the whole control.
+    using QWidget::repaint;
+    void repaint();
+
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> onMouseDown;
 
 protected:
@@ -35,6 +43,7 @@ private:
     QPoint pictureOrigin() const;
 
     Canvas canvas_;
+    QRegion unpainted_; // changed by drawing, in the control's coordinates
 };
 
 } // namespace zuv

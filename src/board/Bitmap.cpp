@@ -4,8 +4,54 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace zuv {
+
+namespace {
+
+#if defined(__linux__)
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// Below this a picture gains little from a mapping of its own.
+constexpr std::size_t kOwnMapping = std::size_t(4) << 20;
+
+// A fresh, zero-filled mapping of at least `bytes`, rounded up to whole huge
+// pages and starting on one, so that every page of it can be a huge page.
+// Returns nullptr when the system has no memory for it.
+Rgb* mapPixels(std::size_t bytes, std::size_t& mapped) {
+    mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t reserved = mapped + kHugePage;
+    void* raw =
+        ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    if (const std::uintptr_t end = aligned + mapped; end < start + reserved)
+        ::munmap(reinterpret_cast<void*>(end), start + reserved - end);
+    // Only advice: without transparent huge pages the mapping stays as it is.
+    ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<Rgb*>(aligned);
+}
+#endif
+
+} // namespace
+
+void detail::PixelRelease::operator()(Rgb* p) const {
+#if defined(__linux__)
+    if (mappedBytes != 0) {
+        ::munmap(p, mappedBytes);
+        return;
+    }
+#endif
+    delete[] p;
+}
 
 bool fitsPixelLimit(int64_t width, int64_t height) {
     if (width < 0 || height < 0)
@@ -21,7 +67,18 @@ Bitmap Bitmap::uninitialised(int32_t width, int32_t height) {
         return b;
     if (!fitsPixelLimit(width, height))
         throw Error(kOutOfMemory);
-    b.pixels_ = std::make_unique_for_overwrite<Rgb[]>(std::size_t(width) * std::size_t(height));
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+#if defined(__linux__)
+    if (count * sizeof(Rgb) >= kOwnMapping) {
+        std::size_t mapped = 0;
+        Rgb* p = mapPixels(count * sizeof(Rgb), mapped);
+        if (!p)
+            throw std::bad_alloc();
+        b.pixels_ = std::unique_ptr<Rgb[], detail::PixelRelease>(p, detail::PixelRelease{mapped});
+    }
+#endif
+    if (!b.pixels_)
+        b.pixels_ = std::unique_ptr<Rgb[], detail::PixelRelease>(new Rgb[count]);
     b.width_ = width;
     b.height_ = height;
     return b;

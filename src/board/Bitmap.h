@@ -23,6 +23,17 @@ inline constexpr std::size_t kMaxPixelBytes = std::size_t(1) << 30; // 1 GiB
 // True when a width × height picture stays within kMaxPixelBytes.
 bool fitsPixelLimit(int64_t width, int64_t height);
 
+namespace detail {
+// Large pictures live in a mapping of their own, on huge pages where the
+// system has them: a 24-megapixel picture then costs some 50 page faults
+// instead of 23 000, and its rows don't thrash the TLB when a block's copy
+// walks down them. Small ones come from the ordinary heap.
+struct PixelRelease {
+    std::size_t mappedBytes = 0; // 0: from new[]
+    void operator()(Rgb* p) const;
+};
+} // namespace detail
+
 // A picture of 32-bit pixels, rows top-down and tightly packed, so that the
 // window can show it through a QImage without copying it.
 class Bitmap {
@@ -57,7 +68,7 @@ public:
 private:
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::unique_ptr<Rgb[]> pixels_;
+    std::unique_ptr<Rgb[], detail::PixelRelease> pixels_;
 };
 
 } // namespace zuv

@@ -1,6 +1,7 @@
 #include "Board.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zuv {
 
@@ -12,6 +13,12 @@ Rect rectOf(const Block& b) {
     return Rect{b.Left, b.Top, b.Right, b.Bottom};
 }
 } // namespace
+
+StretchJob Board::jobFor(int32_t i) const {
+    const Block& to = blocks_.at(std::size_t(i));
+    const Block& from = blocks_.at(std::size_t(arrangement_[std::size_t(i)]));
+    return StretchJob{rectOf(to), rectOf(from)};
+}
 
 int32_t BlockIndexAt(const BlockList& blocks, int32_t x, int32_t y) {
     for (std::size_t i = 0; i < blocks.size(); ++i)
@@ -52,17 +59,27 @@ void Board::DrawOutlines() {
 }
 
 void Board::DrawBlock(int32_t i) {
-    const Block& to = blocks_.at(std::size_t(i));
-    const Block& from = blocks_.at(std::size_t(arrangement_[std::size_t(i)]));
-    canvas_.stretchFrom(rectOf(to), source_, rectOf(from));
+    const StretchJob job = jobFor(i);
+    canvas_.stretchFrom(job.to, source_, job.from);
+}
+
+void Board::DrawBlocks() {
+    // Blocks beyond the arrangement's entries have no content to show.
+    const std::size_t count = std::min(blocks_.size(), arrangement_.size());
+    std::vector<StretchJob> jobs;
+    jobs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        jobs.push_back(jobFor(int32_t(i)));
+    canvas_.stretchFrom(source_, jobs);
 }
 
 void Board::SwapBlocks(int32_t a, int32_t b) {
     if (a < 0 || a >= kSwapLimit || b < 0 || b >= kSwapLimit)
         return;
     std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
-    DrawBlock(a);
-    DrawBlock(b);
+    // DrawBlock(a), then DrawBlock(b), in one pass where their rows meet.
+    const StretchJob jobs[] = {jobFor(a), jobFor(b)};
+    canvas_.stretchFrom(source_, jobs);
 }
 
 void Board::ShuffleRound() {
@@ -86,9 +103,11 @@ void Board::ShuffleBlocks() {
         std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
     }
     const auto reachable = std::min<std::size_t>(blocks_.size(), kSwapLimit);
+    std::vector<StretchJob> moved;
     for (std::size_t i = 0; i < reachable; ++i)
         if (arrangement_[i] != static_cast<int32_t>(i))
-            DrawBlock(static_cast<int32_t>(i));
+            moved.push_back(jobFor(static_cast<int32_t>(i)));
+    canvas_.stretchFrom(source_, moved);
 }
 
 } // namespace zuv

@@ -38,6 +38,9 @@ public:
     void DrawOutlines();
     // Stretches the content of block arrangement[i] into block i's rectangle.
     void DrawBlock(int32_t i);
+    // DrawBlock for every block in list order, made in one pass down the
+    // picture (see stretchCopies), as the peek redraws the board.
+    void DrawBlocks();
     // Exchanges two entries and draws both blocks; refuses indices outside
     // 0 … 299 without drawing anything.
     void SwapBlocks(int32_t a, int32_t b);
@@ -45,13 +48,16 @@ public:
     // count − 1, so the last block never moves.
     void ShuffleRound();
     // Five rounds of swaps with the same draws as five ShuffleRound calls, but
-    // each moved block is drawn once, from the final arrangement. Over a
-    // board that shows the whole picture, and once the outlines are drawn,
-    // the pixels equal those of drawing every swap: overlapping rectangles
-    // share only outline lines.
+    // each moved block is drawn once, from the final arrangement, all of them
+    // in one pass down the picture. Over a board that shows the whole
+    // picture, and once the outlines are drawn, the pixels equal those of
+    // drawing every swap: overlapping rectangles share only outline lines.
     void ShuffleBlocks();
 
 private:
+    // The copy that DrawBlock(i) makes.
+    StretchJob jobFor(int32_t i) const;
+
     const Bitmap& source_;
     Canvas& canvas_;
     const BlockList& blocks_;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zuv {
 
@@ -23,45 +28,169 @@ Rect clipTo(const Rect& r, const Bitmap& b) {
                 std::min(r.bottom, b.height())};
 }
 
+// A job made ready for the row loop: its clipped destination, its vertical
+// mapping and where its column map and row buffer lie in the shared stores.
+struct Prepared {
+    Rect clip;
+    int64_t dh = 0, sh = 0;
+    int32_t toTop = 0, fromTop = 0;
+    std::size_t columns = 0; // offset into the column store
+    std::size_t line = 0;    // offset into the row buffer store
+    // The columns are one run of consecutive source columns: a row is a
+    // memmove.
+    bool straight = false;
+    // Enlarging downwards: source rows repeat, so a row is sampled once into
+    // the job's own buffer and copied from there for each repeat. (Reading it
+    // back from the row above would pick up what a later job put there.)
+    bool repeats = false;
+    int32_t lastSource = -1;
+};
+
+void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = in[columns[i]];
+}
+
+// A batch that writes this much goes past the caches: it would only push
+// out what they hold, and writing whole lines without reading them first
+// saves a third of the memory traffic.
+constexpr std::size_t kStreamingBytes = std::size_t(32) << 20;
+
+#if defined(__SSE2__)
+// Copies n pixels with non-temporal stores for the whole 64-byte lines of
+// `out`, ordinary ones for the partial lines at either end.
+void streamRow(Rgb* out, const Rgb* in, int32_t n) {
+    const auto at = reinterpret_cast<std::uintptr_t>(out);
+    const int32_t head = std::min<int32_t>(n, int32_t(((64 - (at & 63)) & 63) / sizeof(Rgb)));
+    std::memcpy(out, in, std::size_t(head) * sizeof(Rgb));
+    int32_t i = head;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; k += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + k)));
+    std::memcpy(out + i, in + i, std::size_t(n - i) * sizeof(Rgb));
+}
+constexpr bool kCanStream = true;
+#else
+void streamRow(Rgb* out, const Rgb* in, int32_t n) {
+    std::memcpy(out, in, std::size_t(n) * sizeof(Rgb));
+}
+constexpr bool kCanStream = false;
+#endif
+
 } // namespace
 
 void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from) {
-    const int64_t dw = int64_t(to.right) - to.left, dh = int64_t(to.bottom) - to.top;
-    const int64_t sw = int64_t(from.right) - from.left, sh = int64_t(from.bottom) - from.top;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || src.empty())
-        return;
-    const Rect clip = clipTo(to, dst);
-    if (clip.isEmpty())
-        return;
+    const StretchJob job{to, from};
+    stretchCopies(dst, src, std::span<const StretchJob>(&job, 1));
+}
 
-    const int32_t cols = clip.right - clip.left;
-    std::vector<int32_t> columnMap(static_cast<std::size_t>(cols));
-    for (int32_t x = clip.left; x < clip.right; ++x)
-        columnMap[std::size_t(x - clip.left)] =
-            mapCoordinate(x - to.left, dw, sw, from.left, src.width());
-    // With equal widths and no clamping the map is a run of consecutive
-    // columns, and each row is one memcpy.
-    const bool straight =
-        columnMap.back() - columnMap.front() == cols - 1 && (cols == 1 || sw == dw);
-
-    int32_t previousSource = -1;
-    for (int32_t y = clip.top; y < clip.bottom; ++y) {
-        const int32_t sy = mapCoordinate(y - to.top, dh, sh, from.top, src.height());
-        Rgb* out = dst.row(y) + clip.left;
-        if (sy == previousSource) {
-            // Enlarging: this row repeats the one just written.
-            std::memcpy(out, dst.row(y - 1) + clip.left, std::size_t(cols) * sizeof(Rgb));
+void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs) {
+    if (src.empty())
+        return;
+    std::vector<Prepared> prepared;
+    prepared.reserve(jobs.size());
+    std::vector<int32_t> columns; // every job's column map, worked out once for all its rows
+    std::size_t lineCount = 0;
+    for (const StretchJob& job : jobs) {
+        const Rect& to = job.to;
+        const Rect& from = job.from;
+        const int64_t dw = int64_t(to.right) - to.left, sw = int64_t(from.right) - from.left;
+        Prepared p;
+        p.dh = int64_t(to.bottom) - to.top;
+        p.sh = int64_t(from.bottom) - from.top;
+        if (dw <= 0 || p.dh <= 0 || sw <= 0 || p.sh <= 0)
             continue;
+        p.clip = clipTo(to, dst);
+        if (p.clip.isEmpty())
+            continue;
+        p.toTop = to.top;
+        p.fromTop = from.top;
+        p.columns = columns.size();
+        const int32_t cols = p.clip.right - p.clip.left;
+        columns.resize(columns.size() + std::size_t(cols));
+        int32_t* map = columns.data() + p.columns;
+        for (int32_t x = p.clip.left; x < p.clip.right; ++x)
+            map[x - p.clip.left] = mapCoordinate(x - to.left, dw, sw, from.left, src.width());
+        // Equal widths map to consecutive columns unless the edge clamp bites.
+        p.straight = map[cols - 1] - map[0] == cols - 1 && (cols == 1 || sw == dw);
+        p.repeats = !p.straight && p.dh > p.sh;
+        if (p.repeats) {
+            p.line = lineCount;
+            lineCount += std::size_t(cols);
         }
-        previousSource = sy;
-        const Rgb* in = src.row(sy);
-        if (straight) {
-            std::memmove(out, in + columnMap.front(), std::size_t(cols) * sizeof(Rgb));
-        } else {
-            for (int32_t i = 0; i < cols; ++i)
-                out[i] = in[columnMap[std::size_t(i)]];
-        }
+        prepared.push_back(p);
     }
+    if (prepared.empty())
+        return;
+    const auto lines = std::make_unique_for_overwrite<Rgb[]>(lineCount);
+
+    std::size_t written = 0, widest = 0;
+    for (const Prepared& p : prepared) {
+        const std::size_t cols = std::size_t(p.clip.right - p.clip.left);
+        written += cols * std::size_t(p.clip.bottom - p.clip.top) * sizeof(Rgb);
+        widest = std::max(widest, cols);
+    }
+    const bool streaming = kCanStream && written >= kStreamingBytes && &src != &dst;
+    // Where rows are streamed, a sampled row is put together here first.
+    const auto row = std::make_unique_for_overwrite<Rgb[]>(streaming ? widest : 0);
+
+    auto copyRow = [&](Prepared& p, int32_t y) {
+        const int32_t sy = mapCoordinate(y - p.toTop, p.dh, p.sh, p.fromTop, src.height());
+        const int32_t cols = p.clip.right - p.clip.left;
+        const int32_t* map = columns.data() + p.columns;
+        Rgb* out = dst.row(y) + p.clip.left;
+        if (p.straight) {
+            if (streaming)
+                streamRow(out, src.row(sy) + map[0], cols);
+            else
+                std::memmove(out, src.row(sy) + map[0], std::size_t(cols) * sizeof(Rgb));
+        } else if (!p.repeats) {
+            if (streaming) {
+                sampleRow(row.get(), src.row(sy), map, cols);
+                streamRow(out, row.get(), cols);
+            } else {
+                sampleRow(out, src.row(sy), map, cols);
+            }
+        } else {
+            Rgb* line = lines.get() + p.line;
+            if (sy != p.lastSource) {
+                sampleRow(line, src.row(sy), map, cols);
+                p.lastSource = sy;
+            }
+            if (streaming)
+                streamRow(out, line, cols);
+            else
+                std::memcpy(out, line, std::size_t(cols) * sizeof(Rgb));
+        }
+    };
+
+    // Bands of rows in which the same jobs are at work; within a row the jobs
+    // go in their order, so where two overlap the later one's pixels stay.
+    std::vector<int32_t> edges;
+    edges.reserve(prepared.size() * 2);
+    for (const Prepared& p : prepared) {
+        edges.push_back(p.clip.top);
+        edges.push_back(p.clip.bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<Prepared*> active;
+    active.reserve(prepared.size());
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int32_t top = edges[e], bottom = edges[e + 1];
+        active.clear();
+        for (Prepared& p : prepared)
+            if (p.clip.top <= top && bottom <= p.clip.bottom)
+                active.push_back(&p);
+        for (int32_t y = top; y < bottom; ++y)
+            for (Prepared* p : active)
+                copyRow(*p, y);
+    }
+#if defined(__SSE2__)
+    if (streaming)
+        _mm_sfence(); // the streamed lines are visible before anything reads them
+#endif
 }
 
 void drawAt00(Bitmap& dst, const Bitmap& src) {
@@ -96,42 +225,68 @@ void Canvas::rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
     if (whole.isEmpty())
         return;
 
-    auto hline = [&](int32_t y, Rgb c) {
-        if (y < whole.top || y >= whole.bottom)
-            return;
-        std::fill(bitmap_.row(y) + whole.left, bitmap_.row(y) + whole.right, c);
-    };
-    auto vline = [&](int32_t x, Rgb c) {
-        if (x < whole.left || x >= whole.right)
-            return;
-        for (int32_t y = whole.top; y < whole.bottom; ++y)
-            bitmap_.row(y)[x] = c;
-    };
-
     if (brush_ == BrushStyle::Solid) {
         const Rect inside = clipTo(Rect{left + 1, top + 1, right - 1, bottom - 1}, bitmap_);
         // A rectangle one pixel wide has no inside; filling it would run backwards.
         if (!inside.isEmpty())
             for (int32_t y = inside.top; y < inside.bottom; ++y)
                 std::fill(bitmap_.row(y) + inside.left, bitmap_.row(y) + inside.right, kWhite);
+    }
+
+    // Each line reports the span of pixels that it really changed: drawing
+    // the outlines of a whole board again after a swap then asks for the
+    // repaint of the two blocks only.
+    const Rgb pen = pen_;
+    auto hline = [&](int32_t y) {
+        if (y < whole.top || y >= whole.bottom)
+            return;
+        Rgb* const begin = bitmap_.row(y) + whole.left;
+        Rgb* const end = bitmap_.row(y) + whole.right;
+        auto differs = [pen](Rgb p) { return p != pen; };
+        Rgb* const first = std::find_if(begin, end, differs);
+        if (first == end)
+            return;
+        Rgb* const last = std::find_if(std::make_reverse_iterator(end),
+                                       std::make_reverse_iterator(first), differs)
+                              .base();
+        std::fill(first, last, pen);
+        changed(Rect{whole.left + int32_t(first - begin), y, whole.left + int32_t(last - begin),
+                     y + 1});
+    };
+    auto vline = [&](int32_t x) {
+        if (x < whole.left || x >= whole.right)
+            return;
+        int32_t first = -1, last = -1;
+        for (int32_t y = whole.top; y < whole.bottom; ++y) {
+            Rgb& p = bitmap_.row(y)[x];
+            if (p != pen) {
+                p = pen;
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        }
+        if (first >= 0)
+            changed(Rect{x, first, x + 1, last + 1});
+    };
+    hline(top);
+    hline(bottom - 1);
+    vline(left);
+    vline(right - 1);
+    if (brush_ == BrushStyle::Solid)
         changed(whole);
-    }
-    hline(top, pen_);
-    hline(bottom - 1, pen_);
-    vline(left, pen_);
-    vline(right - 1, pen_);
-    if (brush_ == BrushStyle::Clear) {
-        // Only the four lines changed.
-        changed(Rect{whole.left, top, whole.right, top + 1});
-        changed(Rect{whole.left, bottom - 1, whole.right, bottom});
-        changed(Rect{left, whole.top, left + 1, whole.bottom});
-        changed(Rect{right - 1, whole.top, right, whole.bottom});
-    }
 }
 
 void Canvas::stretchFrom(const Rect& to, const Bitmap& src, const Rect& from) {
-    stretchCopy(bitmap_, to, src, from);
-    changed(clipTo(to, bitmap_));
+    const StretchJob job{to, from};
+    stretchFrom(src, std::span<const StretchJob>(&job, 1));
+}
+
+void Canvas::stretchFrom(const Bitmap& src, std::span<const StretchJob> jobs) {
+    stretchCopies(bitmap_, src, jobs);
+    for (const StretchJob& job : jobs)
+        if (job.from.right > job.from.left && job.from.bottom > job.from.top && !src.empty())
+            changed(clipTo(job.to, bitmap_));
 }
 
 void Canvas::drawWhole(const Bitmap& src) {

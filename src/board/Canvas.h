@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace zuv {
 
@@ -22,6 +23,19 @@ struct Rect {
 // `to` (a plain source copy, as with the COLORONCOLOR stretch mode). Sizes
 // are right − left by bottom − top; the destination is clipped to dst.
 void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from);
+
+// One stretch copy of a batch: src's rectangle `from` onto dst's `to`.
+struct StretchJob {
+    Rect to;
+    Rect from;
+};
+
+// The stretch copies of `jobs` from src onto another bitmap, with exactly
+// the pixels of making them one after the other in their order. They are
+// made a row at a time across all of them: block after block, every short
+// row ends in a jump to the next, and on a large picture that runs at half
+// the speed of the one long stream that a row across all blocks is.
+void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs);
 
 // Draws src whole with its top-left corner at (0, 0) of dst, clipped to dst.
 void drawAt00(Bitmap& dst, const Bitmap& src);
@@ -48,10 +62,13 @@ public:
     // is filled with the brush colour (white) as well.
     void rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void stretchFrom(const Rect& to, const Bitmap& src, const Rect& from);
+    // stretchFrom for each job in order, made as stretchCopies makes them.
+    void stretchFrom(const Bitmap& src, std::span<const StretchJob> jobs);
     void drawWhole(const Bitmap& src);
 
     // Told of every rectangle that a drawing call changed, so the picture
-    // control can repaint just that part.
+    // control can repaint just that part. An outline over pixels that
+    // already have the pen's colour reports only what it really changed.
     std::function<void(const Rect&)> onChanged;
 
 private:

@@ -1,0 +1,137 @@
+// A batch of stretch copies, made a row at a time across all of them, must
+// leave exactly the pixels of making them one after the other: where copies
+// overlap the later one wins, and a copy that repeats source rows must not
+// pick up what a later copy wrote on the row above.
+#include "BoardTestSupport.h"
+#include "board/Board.h"
+#include "board/Canvas.h"
+#include "board/Partition.h"
+#include "board/Random.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using zuv::Bitmap;
+using zuv::Canvas;
+using zuv::Rect;
+using zuv::StretchJob;
+using namespace zuv::test;
+
+constexpr zuv::Rgb kGround = zuv::rgb(0x12, 0x34, 0x56);
+
+Bitmap oneByOne(const Bitmap& src, const std::vector<StretchJob>& jobs, int32_t w, int32_t h) {
+    Bitmap dst = Bitmap::filled(w, h, kGround);
+    for (const StretchJob& j : jobs)
+        zuv::stretchCopy(dst, j.to, src, j.from);
+    return dst;
+}
+
+Bitmap batched(const Bitmap& src, const std::vector<StretchJob>& jobs, int32_t w, int32_t h) {
+    Bitmap dst = Bitmap::filled(w, h, kGround);
+    zuv::stretchCopies(dst, src, jobs);
+    return dst;
+}
+
+// A rectangle of 0 to 9 pixels a side, now and then reaching past the
+// picture's edges or empty.
+Rect randomRect(zuv::Random& r, int32_t w, int32_t h) {
+    const int32_t left = r.below(w + 4) - 2, top = r.below(h + 4) - 2;
+    return Rect{left, top, left + r.below(10), top + r.below(10)};
+}
+
+TEST(StretchBatch, EqualsTheCopiesMadeOneAfterTheOther) {
+    const Bitmap src = patterned(17, 13);
+    zuv::Random r(4242);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<StretchJob> jobs(std::size_t(1 + r.below(6)));
+        for (StretchJob& j : jobs)
+            j = StretchJob{randomRect(r, 15, 12), randomRect(r, 17, 13)};
+        ASSERT_TRUE(samePixels(oneByOne(src, jobs, 15, 12), batched(src, jobs, 15, 12)))
+            << "round " << round;
+    }
+}
+
+TEST(StretchBatch, RepeatedRowsIgnoreWhatALaterCopyWroteAbove) {
+    // The first copy widens three columns to four and stretches two source
+    // rows over six, so its rows 1 and 2 repeat row 0's source row. The
+    // second, later copy covers the first's right column on rows 0 and 1
+    // only: row 2 must not take that column from row 1.
+    const Bitmap src = patterned(10, 10);
+    const std::vector<StretchJob> jobs = {
+        {Rect{0, 0, 4, 6}, Rect{1, 1, 4, 3}},
+        {Rect{3, 0, 7, 2}, Rect{5, 5, 9, 8}},
+    };
+    EXPECT_TRUE(samePixels(oneByOne(src, jobs, 8, 7), batched(src, jobs, 8, 7)));
+}
+
+TEST(StretchBatch, CanvasReportsEveryChangedPixel) {
+    const Bitmap src = patterned(9, 9);
+    Canvas canvas;
+    canvas.assign(Bitmap::filled(12, 10, kGround));
+    ChangeLog log;
+    log.attach(canvas);
+    const Bitmap before = canvas.bitmap();
+    const std::vector<StretchJob> jobs = {
+        {Rect{1, 1, 6, 4}, Rect{0, 0, 3, 3}},
+        {Rect{5, 3, 14, 12}, Rect{2, 2, 9, 9}}, // clipped at the right and bottom
+        {Rect{0, 6, 3, 9}, Rect{4, 4, 4, 7}},   // an empty source copies nothing
+    };
+    canvas.stretchFrom(src, jobs);
+    EXPECT_TRUE(log.coversChanges(before, canvas.bitmap()));
+    EXPECT_TRUE(samePixels(oneByOne(src, jobs, 12, 10), canvas.bitmap()));
+}
+
+TEST(StretchBatch, LargeBatchesKeepEveryPixel) {
+    // A batch that writes more than the caches hold takes another way to
+    // memory; rows starting on and off a cache line, an enlarging copy, an
+    // equal-width one and a shrinking one, each overlapping the one before.
+    const Bitmap src = patterned(1999, 1999);
+    const std::vector<StretchJob> jobs = {
+        {Rect{1, 1, 2999, 2999}, Rect{0, 0, 1000, 1000}},
+        {Rect{5, 3, 2003, 1500}, Rect{0, 0, 1998, 1497}},
+        {Rect{16, 1600, 2916, 2950}, Rect{3, 3, 1499, 1999}},
+        {Rect{7, 1400, 1706, 2900}, Rect{1, 1, 1700, 1501}},
+    };
+    Bitmap dst = Bitmap::filled(3000, 3000, kGround); // 36 MB
+    zuv::stretchCopies(dst, src, jobs);
+    for (int32_t y : {0, 1, 2, 3, 777, 1399, 1400, 1499, 1500, 1599, 1600, 2899, 2900, 2998, 2999})
+        for (int32_t x = 0; x < dst.width(); ++x) {
+            zuv::Rgb want = kGround;
+            for (const StretchJob& j : jobs)
+                if (inside(j.to, x, y))
+                    want = stretchedPixel(src, j.from, j.to, x, y);
+            ASSERT_EQ(dst.pixel(x, y), want) << "at " << x << "," << y;
+        }
+}
+
+TEST(StretchBatch, DrawBlocksEqualsDrawBlockForEachBlockInTurn) {
+    // Without outlines the shared lines show whichever block was drawn last,
+    // so the order shows too. Pictures with and without pixels beyond the
+    // board, boards of four levels.
+    for (const auto& [w, h] : {std::pair(15 * 7 + 3, 15 * 5 + 2), std::pair(15 * 4, 15 * 6)})
+        for (int32_t side : {18, 10, 4, 1}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << ", side " << side);
+            const Bitmap source = patterned(w, h);
+            zuv::BlockList blocks;
+            zuv::Arrangement arrangement{};
+            zuv::Random rng(31337u + uint32_t(side));
+            zuv::BuildBlocks(15, 15, side, w / 15, h / 15, blocks, rng);
+            zuv::ResetArrangement(arrangement, blocks);
+            Canvas scratch;
+            scratch.assign(Bitmap::filled(w, h, kGround));
+            zuv::Board(source, scratch, blocks, arrangement, rng).ShuffleBlocks();
+
+            Canvas inTurn, atOnce;
+            inTurn.assign(Bitmap::filled(w, h, kGround));
+            atOnce.assign(Bitmap::filled(w, h, kGround));
+            zuv::Board one(source, inTurn, blocks, arrangement, rng);
+            for (int32_t i = 0; i < int32_t(blocks.size()); ++i)
+                one.DrawBlock(i);
+            zuv::Board(source, atOnce, blocks, arrangement, rng).DrawBlocks();
+            EXPECT_TRUE(samePixels(inTurn.bitmap(), atOnce.bitmap()));
+        }
+}
+
+} // namespace
