@@ -196,4 +196,17 @@ inline ::testing::AssertionResult samePixels(const Bitmap& picture, const Pnm& r
     return failure << " " << differences << " pixels differ";
 }
 
+// Writes width and height into the first start-of-frame segment.
+inline void setFrameSize(std::vector<uint8_t>& jpg, uint16_t width, uint16_t height) {
+    for (std::size_t i = 2; i + 9 < jpg.size(); ++i)
+        if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC2)) {
+            jpg[i + 5] = uint8_t(height >> 8);
+            jpg[i + 6] = uint8_t(height);
+            jpg[i + 7] = uint8_t(width >> 8);
+            jpg[i + 8] = uint8_t(width);
+            return;
+        }
+    FAIL() << "no frame header";
+}
+
 } // namespace zuv::test

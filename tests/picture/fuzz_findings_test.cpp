@@ -73,19 +73,6 @@ std::string outcome(const std::function<Bitmap()>& decode) {
     return "";
 }
 
-// Writes width and height into the frame header.
-void setFrameSize(std::vector<uint8_t>& jpg, uint16_t width, uint16_t height) {
-    for (std::size_t i = 2; i + 9 < jpg.size(); ++i)
-        if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC2)) {
-            jpg[i + 5] = uint8_t(height >> 8);
-            jpg[i + 6] = uint8_t(height);
-            jpg[i + 7] = uint8_t(width >> 8);
-            jpg[i + 8] = uint8_t(width);
-            return;
-        }
-    FAIL() << "no frame header";
-}
-
 std::vector<uint8_t> smallJpeg(const test::TempFolder& dir, const std::string& options) {
     return test::bytesOf(test::makeJpeg(dir, "small", test::testPattern(32, 24), options));
 }
@@ -98,7 +85,7 @@ TEST(JpegGuards, PreviewRefusesAPictureThePixelLimitRefuses) {
     test::TempFolder dir;
     for (const char* options : {"-sample 2x2", "-progressive"}) {
         std::vector<uint8_t> jpg = smallJpeg(dir, options);
-        setFrameSize(jpg, 60000, 60000); // 1/8 of it would be within the limit
+        test::setFrameSize(jpg, 60000, 60000); // 1/8 of it would be within the limit
         EXPECT_EQ(outcome([&] { return decodeJpegReduced(jpg, 200, 200); }), kOutOfMemory)
             << options;
         const std::string path = dir.file("huge.jpg");
@@ -126,12 +113,12 @@ TEST(JpegGuards, LibraryMemorySharesThePixelLimit) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> jpg = smallJpeg(dir, c.options);
-        setFrameSize(jpg, c.side, c.side);
+        test::setFrameSize(jpg, c.side, c.side);
         EXPECT_EQ(outcome([&] { return decodeJpeg(jpg, c.screenBits); }), kOutOfMemory) << c.what;
     }
     // The coefficients alone pass the limit: the shrunk preview is refused too.
     std::vector<uint8_t> jpg = smallJpeg(dir, "-progressive -sample 1x1");
-    setFrameSize(jpg, 16000, 16000); // 6 bytes a pixel
+    test::setFrameSize(jpg, 16000, 16000); // 6 bytes a pixel
     EXPECT_EQ(outcome([&] { return decodeJpegReduced(jpg, 200, 200); }), kOutOfMemory);
 }
 

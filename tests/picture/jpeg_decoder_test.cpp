@@ -166,31 +166,18 @@ TEST(JpegDecoderErrors, CmykFileIsRefusedWithTheLibraryCode) {
     EXPECT_NE(test::run("djpeg -rgb -outfile /dev/null " + test::quoted(cmyk) + " 2>/dev/null"), 0);
 }
 
-// Writes width and height into the first start-of-frame segment.
-void setFrameSize(std::vector<uint8_t>& jpg, uint16_t width, uint16_t height) {
-    for (std::size_t i = 2; i + 9 < jpg.size(); ++i)
-        if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC2)) {
-            jpg[i + 5] = uint8_t(height >> 8);
-            jpg[i + 6] = uint8_t(height);
-            jpg[i + 7] = uint8_t(width >> 8);
-            jpg[i + 8] = uint8_t(width);
-            return;
-        }
-    FAIL() << "no frame header";
-}
-
 // A header may promise far more pixels than the file holds; the promise is
 // refused before anything that large is allocated.
 TEST(JpegDecoderErrors, HeaderBeyondThePixelLimitIsOutOfMemory) {
     TempFolder dir;
     for (const char* options : {"-sample 2x2", "-progressive", "-grayscale"}) {
         std::vector<uint8_t> jpg = bytesOf(makeJpeg(dir, "small", testPattern(16, 16), options));
-        setFrameSize(jpg, 60000, 60000);
+        test::setFrameSize(jpg, 60000, 60000);
         EXPECT_EQ(errorOf(jpg), kOutOfMemory) << options;
         EXPECT_EQ(errorOf(jpg, 8), kOutOfMemory) << options;
         // The same file with a size the limit allows decodes, so it is the
         // size alone that is refused above.
-        setFrameSize(jpg, 2000, 1500);
+        test::setFrameSize(jpg, 2000, 1500);
         EXPECT_EQ(errorOf(jpg), "") << options;
     }
 }
