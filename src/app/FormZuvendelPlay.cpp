@@ -43,7 +43,7 @@ void TFormZuvendel::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModif
         FSecondPick = PickBlockAt(X, Y);
 
     if (FClickPhase == 1) {
-        Image1->repaint(); // both red outlines show during the pause
+        Image1->repaintChanges(); // both red outlines show during the pause
         platform_.sleep(100);
         ++FSwapCount;
         SwapBlocks(FFirstPick, FSecondPick);
@@ -77,7 +77,7 @@ void TFormZuvendel::mmHelpClick(QObject*) {
     if (!FPlaying)
         return;
     Image1->canvas().drawWhole(FSource);
-    Image1->repaint();
+    Image1->repaintChanges();
     platform_.sleep(1000);
     // DrawBlock(i) for every block in list order, made in one pass.
     board().DrawBlocks();

@@ -24,7 +24,7 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     };
 }
 
-void PictureControl::repaint() {
+void PictureControl::repaintChanges() {
     if (!unpainted_.isEmpty())
         QWidget::repaint(unpainted_);
 }

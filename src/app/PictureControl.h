@@ -25,12 +25,11 @@ public:
     // size, becomes exactly as large as it.
     void setPicture(Bitmap picture);
 
-    // Paints at once what drawing on the canvas changed since the last
-    // paint, and nothing else: the handlers call it where the picture must
-    // be on screen before a pause. It stands in for QWidget::repaint(),
-    // which would paint the whole control.
-    using QWidget::repaint;
-    void repaint();
+    // The control's immediate repaint: paints at once what drawing on the
+    // canvas changed since the last paint, and nothing else (QWidget's own
+    // repaint() would paint the whole control). The handlers call it where
+    // the picture must be on screen before a pause.
+    void repaintChanges();
 
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> onMouseDown;
 
