@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_pkgs=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-translations-l10n libjpeg-dev fonts-liberation2
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libjpeg-dev fonts-liberation2
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -54,13 +54,19 @@ void Application::reportError(std::exception_ptr error) {
     }
 }
 
-void Application::installHungarianTranslations() {
+bool Application::installHungarianTranslations() {
+    // Hungarian whatever the system's language: Qt's own texts, and the
+    // numbers and dates its dialogs show.
+    const QLocale hungarian(QLocale::Hungarian, QLocale::Hungary);
+    QLocale::setDefault(hungarian);
     auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Hungarian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
-    else
+    if (!translator->load(hungarian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
+        return false;
+    }
+    installTranslator(translator);
+    return true;
 }
 
 } // namespace zuv

@@ -34,8 +34,10 @@ public:
     // Shows the error report for the exception in flight.
     void reportError(std::exception_ptr error);
 
-    // Loads Qt's own Hungarian texts so that standard dialogs speak Hungarian.
-    void installHungarianTranslations();
+    // Loads Qt's own Hungarian texts so that standard dialogs speak
+    // Hungarian, whatever the system's language; false when Qt's Hungarian
+    // translations are not installed (the dialogs then keep Qt's English).
+    bool installHungarianTranslations();
 
 private:
     Platform* platform_;

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,9 +60,8 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    QFont windowFont(QStringLiteral("Arial"));
-    windowFont.setPixelSize(12);
-    setFont(windowFont);
+    setFont(windowFont());
+    setAcceptDrops(true); // pictures dropped from a file manager
 
     buildLayout();
     buildMenu();
@@ -74,13 +74,23 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
     reportingErrors([this] { FormCreate(this); });
     Timer1->start();
 
-    // Client area as laid out, centred on the screen.
+    // Client area as laid out, centred on the screen (whose size comes in
+    // device pixels).
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     layoutClient();
     lockedSize_ = size();
     lockClientSize(true);
-    const QSize screen = platform_.screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    const QSizeF screen = QSizeF(platform_.screenSize()) / devicePixelRatioF();
+    move(int(screen.width() - width()) / 2, int(screen.height() - height()) / 2);
+}
+
+QFont TFormZuvendel::windowFont() {
+    // Arial, or a face with the same metrics where it is not installed.
+    QFont font(QStringLiteral("Arial"));
+    font.setFamilies(
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    font.setPixelSize(12);
+    return font;
 }
 
 TFormZuvendel::~TFormZuvendel() {
@@ -94,18 +104,46 @@ void TFormZuvendel::buildLayout() {
 
     Image1 = new PictureControl(client_);
     Image1->setGeometry(0, 0, 265, 247);
+    Image1->setAccessibleName(QStringLiteral("Kirakó"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("A nyílbillentyűk blokkról blokkra lépnek, a Szóköz vagy az Enter "
+                       "kiválasztja a blokkot."));
     Image1->onMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                  int y) {
+        // The mouse takes over from the keyboard: its frame goes.
+        keyCursor_.hide();
+        ShowFocusFrame();
         reportingErrors([&] { Image1MouseDown(Image1, button, shift, x, y); });
     };
+    // The picture has the keyboard focus, for play without a mouse.
+    Image1->setFocusPolicy(Qt::StrongFocus);
+    Image1->onKeyDown = [this](const QKeyEvent& e) {
+        int key = e.key();
+        reportingErrors([&] { Image1KeyDown(Image1, key, e.modifiers(), e.isAutoRepeat()); });
+        return key == 0;
+    };
+    setFocusProxy(Image1);
 
     Bar = new StatusBar(client_);
     Bar->setFont(font());
+    Bar->setAccessibleName(QStringLiteral("Állapotsor"));
     Bar->resize(kClientWidth, kBarHeight);
     Bar->panels() = {
-        {60, StatusPanel::Bevel::None, StatusPanel::Style::OwnerDraw, {}},
-        {100, StatusPanel::Bevel::Lowered, StatusPanel::Style::Text, {}},
-        {50, StatusPanel::Bevel::Lowered, StatusPanel::Style::Text, {}},
+        {60,
+         StatusPanel::Bevel::None,
+         StatusPanel::Style::OwnerDraw,
+         {},
+         QString::fromUtf8(kBrandLabel)},
+        {100,
+         StatusPanel::Bevel::Lowered,
+         StatusPanel::Style::Text,
+         {},
+         QStringLiteral("Eltelt idő")},
+        {50,
+         StatusPanel::Bevel::Lowered,
+         StatusPanel::Style::Text,
+         {},
+         QStringLiteral("Cserék száma")},
     };
     Bar->onDrawPanel = [this](StatusBar* bar, StatusPanel* panel, const QRect& rect,
                               PanelCanvas& canvas) {

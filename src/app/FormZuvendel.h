@@ -5,6 +5,7 @@
 #include "board/Block.h"
 #include "board/Board.h"
 #include "board/Random.h"
+#include "play/BlockCursor.h"
 
 #include <QMainWindow>
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 class QAction;
 class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -32,6 +35,9 @@ public:
     TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidget* parent = nullptr);
     ~TFormZuvendel() override;
 
+    // Arial, 12 pixels high, with faces of the same metrics to fall back on.
+    static QFont windowFont();
+
     // Window events.
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
@@ -51,6 +57,14 @@ public:
     void Timer1Timer(QObject* Sender);
     void BarDrawPanel(StatusBar* StatusBar, StatusPanel* Panel, const QRect& Rect,
                       PanelCanvas& Canvas);
+
+    // Keyboard play: the arrow keys move the focus frame from block to
+    // block, Space and Enter pick the focused block as a click at its centre
+    // does. Key is set to 0 when the key was used.
+    void Image1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, bool AutoRepeat);
+    // A picture dropped on the window loads as one chosen in the dialog; a
+    // folder or a name of no existing file changes nothing.
+    void FormDropPicture(QObject* Sender, const std::string& FileName);
 
     // Components, in the order of the layout.
     PictureControl* Image1 = nullptr;
@@ -75,6 +89,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class FormZuvendelProbe; // tests read the game state
@@ -99,7 +115,8 @@ private:
     bool IsSolved();
     Board board();
 
-    bool WinSequence(); // true when a new game has started
+    bool WinSequence();    // true when a new game has started
+    void ShowFocusFrame(); // where the keyboard cursor is, if it is shown
     void buildLayout();
     void buildMenu();
     void lockClientSize(bool locked);
@@ -111,6 +128,7 @@ private:
     QSize lockedSize_;
     bool activated_ = false;
     Random random_;
+    BlockCursor keyCursor_;
 
     // Game state.
     BlockList FBlocks;

@@ -8,8 +8,13 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureFolder.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+#include <cmath>
 
 namespace zuv {
 
@@ -57,6 +62,7 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
     FCellHeight = FSource.height() / FRows;
     FPlaying = false;
     ClearBlocks();
+    ShowFocusFrame(); // no blocks, no frame
     FStartTick = 0;
 
     // 10–12. Fit the window, show the whole picture, wait a second.
@@ -71,16 +77,20 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
 
 void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
     layoutClient();
+    // All in device pixels, the units of the picture and the screen: on a
+    // high-resolution screen the window's logical sizes are scaled up.
+    const qreal ratio = devicePixelRatioF();
+    const auto device = [ratio](int logical) { return int(std::lround(logical * ratio)); };
     // What lies outside the client area: the frame and, with Qt, the menu bar.
     const QRect outer = frameGeometry();
-    const int chromeWidth = outer.width() - client_->width();
-    const int chromeHeight = outer.height() - client_->height();
+    const int chromeWidth = device(outer.width() - client_->width());
+    const int chromeHeight = device(outer.height() - client_->height());
     const QSize screen = platform_.screenSize();
 
-    int w = pictureWidth + 2 * Image1->x() + chromeWidth;
+    int w = pictureWidth + 2 * device(Image1->x()) + chromeWidth;
     if (w > screen.width())
         w = screen.width();
-    int h = pictureHeight + 2 * Image1->y() + Bar->height() + chromeHeight;
+    int h = pictureHeight + 2 * device(Image1->y()) + device(Bar->height()) + chromeHeight;
     if (h > screen.height())
         h = screen.height();
     int x = (screen.width() - w) / 2;
@@ -90,17 +100,54 @@ void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
     if (y < 0)
         y = 0;
 
-    // Qt places the frame but sizes the inside: convert the outer bounds.
+    // Back to logical pixels, rounding sizes up so the picture's last device
+    // pixels still show; then Qt places the frame but sizes the inside.
+    const auto logicalSize = [ratio](int d) { return int(std::ceil(d / ratio)); };
+    const auto logicalPos = [ratio](int d) { return int(std::floor(d / ratio)); };
     const QRect inner = geometry();
     const int frameLeft = inner.left() - outer.left();
     const int frameTop = inner.top() - outer.top();
     const int frameWidth = outer.width() - inner.width();
     const int frameHeight = outer.height() - inner.height();
-    lockedSize_ = QSize(w - frameWidth, h - frameHeight);
+    lockedSize_ = QSize(logicalSize(w) - frameWidth, logicalSize(h) - frameHeight);
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         lockClientSize(true);
-    setGeometry(x + frameLeft, y + frameTop, lockedSize_.width(), lockedSize_.height());
+    setGeometry(logicalPos(x) + frameLeft, logicalPos(y) + frameTop, lockedSize_.width(),
+                lockedSize_.height());
     layoutClient();
+}
+
+void TFormZuvendel::FormDropPicture(QObject*, const std::string& FileName) {
+    // LoadPicture would ask for a file when the name is not one.
+    if (!isExistingFile(FileName))
+        return;
+    LoadPicture(FileName);
+}
+
+namespace {
+// The first local file of a drag, or nothing.
+std::string droppedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().isEmpty())
+        return {};
+    const QUrl url = mime->urls().front();
+    return url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
+}
+} // namespace
+
+void TFormZuvendel::dragEnterEvent(QDragEnterEvent* event) {
+    // Only a file is welcome: a folder or a web address is refused at once.
+    if (isExistingFile(droppedFile(event->mimeData())))
+        event->acceptProposedAction();
+}
+
+void TFormZuvendel::dropEvent(QDropEvent* event) {
+    const std::string file = droppedFile(event->mimeData());
+    event->acceptProposedAction();
+    // Loaded once the file manager has its drop answered, since a load
+    // pauses for a second.
+    QMetaObject::invokeMethod(
+        this, [this, file] { reportingErrors([&] { FormDropPicture(this, file); }); },
+        Qt::QueuedConnection);
 }
 
 } // namespace zuv

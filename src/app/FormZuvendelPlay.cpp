@@ -5,6 +5,7 @@
 #include "play/Clock.h"
 #include "play/StatusTexts.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace zuv {
@@ -28,6 +29,7 @@ void TFormZuvendel::mmRandomizeClick(QObject*) {
     if (!Timer1->isActive())
         Timer1->start();
     Timer1Timer(this);
+    ShowFocusFrame(); // on the new blocks
 }
 
 void TFormZuvendel::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X,
@@ -107,6 +109,64 @@ void TFormZuvendel::BarDrawPanel(StatusBar* StatusBar, StatusPanel* Panel, const
     Canvas.textOut(Rect.left() + 2, Rect.top() - 3, text(kBrandLabel));
     Canvas.setFontColour(Qt::black);
     Canvas.textOut(Rect.left() + 3, Rect.top() - 2, text(kBrandLabel));
+}
+
+} // namespace zuv
+
+namespace zuv {
+
+void TFormZuvendel::Image1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shift,
+                                  bool AutoRepeat) {
+    // Keys with Ctrl, Alt or Meta are someone else's.
+    if (Shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return;
+    BlockCursor::Direction direction{};
+    switch (Key) {
+    case Qt::Key_Left:
+        direction = BlockCursor::Direction::Left;
+        break;
+    case Qt::Key_Right:
+        direction = BlockCursor::Direction::Right;
+        break;
+    case Qt::Key_Up:
+        direction = BlockCursor::Direction::Up;
+        break;
+    case Qt::Key_Down:
+        direction = BlockCursor::Direction::Down;
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        Key = 0;
+        // A held key picks once, as a held mouse button does; nothing is
+        // picked before the player has seen where the frame is.
+        const int32_t i = keyCursor_.block(FBlocks, FCellWidth, FCellHeight);
+        if (AutoRepeat || !keyCursor_.visible() || i == kNoBlock)
+            return;
+        const auto [x, y] = BlockCursor::pickPoint(FBlocks, i);
+        Image1MouseDown(Image1, Qt::LeftButton, Shift, x, y);
+        return;
+    }
+    default:
+        return;
+    }
+    Key = 0;
+    // The first arrow shows the frame where the cursor is; later ones move it.
+    if (keyCursor_.visible())
+        keyCursor_.move(FBlocks, FCellWidth, FCellHeight, direction);
+    keyCursor_.show();
+    ShowFocusFrame();
+}
+
+void TFormZuvendel::ShowFocusFrame() {
+    const int32_t i =
+        keyCursor_.visible() ? keyCursor_.block(FBlocks, FCellWidth, FCellHeight) : kNoBlock;
+    if (i == kNoBlock) {
+        Image1->setFocusFrame(std::nullopt);
+        return;
+    }
+    const Block& b = FBlocks[std::size_t(i)];
+    Image1->setFocusFrame(Rect{b.Left, b.Top, b.Right, b.Bottom});
 }
 
 } // namespace zuv

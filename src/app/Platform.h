@@ -36,7 +36,9 @@ public:
                            unsigned flags) = 0;
     // The time of day in UTC, in milliseconds since midnight: 0 … 86 399 999.
     virtual uint32_t utcMillisecondsOfDay() = 0;
-    // Width and height of the primary screen, and its colour depth.
+    // Width and height of the primary screen in device pixels (the units of
+    // a picture's pixels, also on a high-resolution screen), and its colour
+    // depth.
     virtual QSize screenSize() = 0;
     virtual int screenBitsPerPixel() = 0;
     // The running program file's full, real path.

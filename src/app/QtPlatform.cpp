@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTime>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <time.h>
 
@@ -53,7 +54,12 @@ uint32_t QtPlatform::utcMillisecondsOfDay() {
 
 QSize QtPlatform::screenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(1024, 768);
+    if (!screen)
+        return QSize(1024, 768);
+    // Qt gives the screen in logical pixels; the game measures in the
+    // picture's units, which are device pixels.
+    const QSizeF device = QSizeF(screen->geometry().size()) * screen->devicePixelRatio();
+    return QSize(int(std::lround(device.width())), int(std::lround(device.height())));
 }
 
 int QtPlatform::screenBitsPerPixel() {

@@ -18,6 +18,8 @@ struct StatusPanel {
     Bevel bevel = Bevel::Lowered;
     Style style = Style::Text;
     QString text;
+    // What a screen reader calls the panel while it shows no text.
+    QString accessibleName;
 };
 
 // The drawing surface handed to an owner-drawn panel: the bar's font and a
@@ -50,6 +52,7 @@ class StatusBar : public QWidget {
     Q_OBJECT
 public:
     explicit StatusBar(QWidget* parent = nullptr);
+    ~StatusBar() override;
 
     std::vector<StatusPanel>& panels() { return panels_; }
     StatusPanel& panel(int index) { return panels_.at(std::size_t(index)); }
@@ -57,6 +60,9 @@ public:
     void setPanelText(int index, const QString& text);
     // The panel's rectangle in the bar's coordinates, inside its border.
     QRect panelRect(int index) const;
+    // What a screen reader announces for the panel: its text, or its
+    // accessible name while it has none.
+    QString panelAccessibleText(int index) const;
 
     std::function<void(StatusBar*, StatusPanel*, const QRect&, PanelCanvas&)> onDrawPanel;
 
@@ -66,7 +72,10 @@ protected:
 private:
     QRect panelExtent(int index) const;
 
+    friend class PanelAccessible;
+    friend class StatusBarAccessible;
     std::vector<StatusPanel> panels_;
+    mutable std::vector<unsigned> accessibleIds_; // one per panel, made when asked for
 };
 
 } // namespace zuv

@@ -3,10 +3,18 @@
 #include "app/OpenPictureDialog.h"
 #include "app/QtPlatform.h"
 
+#include <QIcon>
+
 int main(int argc, char** argv) {
     zuv::QtPlatform platform;
     zuv::Application app(argc, argv, platform);
     app.installHungarianTranslations();
+    // The desktop's menu entry and icon belong to this window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zuvendel"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/zuvendel-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     zuv::OpenPictureDialog openDialog;
     zuv::TFormZuvendel FormZuvendel(platform, openDialog);

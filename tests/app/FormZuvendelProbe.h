@@ -24,6 +24,7 @@ public:
     uint32_t& startTick() { return f.FStartTick; }
     int32_t& maxBlockSide() { return f.FMaxBlockSide; }
     Random& random() { return f.random_; }
+    BlockCursor& keyCursor() { return f.keyCursor_; }
 
     void loadPicture(const std::string& name) { f.LoadPicture(name); }
     std::string pickRandomPicture() { return f.PickRandomPicture(); }

@@ -1,13 +1,23 @@
 // The widget tests run inside the game's own Application, under the
-// offscreen platform, with Qt's Hungarian texts loaded as in the game.
+// offscreen platform, with Qt's Hungarian texts loaded as in the game. The
+// desktop tests build this with ZUV_FOREIGN_DESKTOP, for a screen and a
+// system language unlike the layout's.
 #include "FakePlatform.h"
 #include "app/Application.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef ZUV_FOREIGN_DESKTOP
+    // A German desktop at twice the pixel density of the layout.
+    qputenv("QT_SCALE_FACTOR", "2");
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"})
+        qputenv(name, "de_DE.UTF-8");
+    qputenv("LANGUAGE", "de");
+#endif
     // Whatever Qt keeps for the user (the file dialog's history, caches, the
     // runtime folder) goes into the build tree, never into the real home.
     const std::filesystem::path home = std::filesystem::path(ZUV_TEST_TMP) / "home";
@@ -23,6 +33,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     zuv::test::FakePlatform platform;
     zuv::Application app(argc, argv, platform);
-    app.installHungarianTranslations();
+    if (!app.installHungarianTranslations()) {
+        fprintf(stderr, "Qt's Hungarian translations are not installed\n");
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the built game in a real X server (Xvfb) from a program folder of
 # its own holding one picture, checks that its window appears with the
-# game's title and fits the picture, optionally saves a screenshot, then
+# game's title, icon and fits the picture, optionally saves a screenshot, then
 # quits through the menu ("Fájl" → "Kilépés") and expects a clean exit.
 #
 # Usage: real_window.sh GAME PICTURE WORKDIR [SCREENSHOT]
@@ -48,6 +48,13 @@ echo "window $WIDTH x $HEIGHT for a picture of $pw x $ph"
 # Below the picture: the 19-pixel status bar; above it: the menu bar.
 extra=$((HEIGHT - ph - 19))
 [ "$extra" -gt 10 ] && [ "$extra" -lt 60 ] || { echo "window height $HEIGHT does not fit $ph"; exit 1; }
+
+# The window carries the game's own icon, in all its sizes.
+sizes=$(xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ' || true)
+case "$sizes" in
+  *"Icon (16 x 16)"*"Icon (128 x 128)"*) ;;
+  *) echo "the window lacks the game's icon sizes: $sizes"; exit 1 ;;
+esac
 
 [ -n "$shot" ] && import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
 
