@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace zuv::test {
 
@@ -71,23 +73,32 @@ protected:
         const Block& b = p().blocks().at(std::size_t(i));
         click((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2, button);
     }
+    // The next pair whose swap puts a content back where it belongs: the
+    // first block that shows another's content, and the block that shows
+    // its own; nothing once the board is solved.
+    std::optional<std::pair<int32_t, int32_t>> nextRepair() {
+        const BlockList& blocks = p().blocks();
+        const Arrangement& a = p().arrangement();
+        int32_t i = 0;
+        while (i < int32_t(blocks.size()) && a[std::size_t(i)] == i)
+            ++i;
+        if (i == int32_t(blocks.size()))
+            return std::nullopt;
+        int32_t j = 0;
+        while (a[std::size_t(j)] != i)
+            ++j;
+        return std::pair{i, j};
+    }
     // Pairs of clicks that put every block's content back; the last pair is
     // left for the caller when `keepLast` is set. Returns the pairs made.
     int solveByClicks(bool keepLast = false) {
         int pairs = 0;
         for (;;) {
-            const BlockList& blocks = p().blocks();
-            const Arrangement& a = p().arrangement();
-            int32_t i = 0;
-            while (i < int32_t(blocks.size()) && a[std::size_t(i)] == i)
-                ++i;
-            if (i == int32_t(blocks.size()))
+            const auto pair = nextRepair();
+            if (!pair)
                 return pairs;
-            int32_t j = 0;
-            while (a[std::size_t(j)] != i)
-                ++j;
-            clickBlock(i);
-            clickBlock(j);
+            clickBlock(pair->first);
+            clickBlock(pair->second);
             ++pairs;
             if (keepLast && !p().playing())
                 return pairs;

@@ -61,16 +61,9 @@ TEST_F(WholeGame, SolvedByClicksThenYesStartsAnotherGame) {
     platform.onMessageBox = [&] { shownAtWin = shown(); };
     platform.answers = {kIdYes};
     while (platform.boxes.empty()) {
-        const Arrangement& a = p().arrangement();
-        const auto n = int32_t(p().blocks().size());
-        int32_t i = 0;
-        while (i < n && a[std::size_t(i)] == i)
-            ++i;
-        ASSERT_LT(i, n) << "solved without a win message";
-        int32_t j = 0;
-        while (a[std::size_t(j)] != i)
-            ++j;
-        for (int32_t block : {i, j}) {
+        const auto pair = nextRepair();
+        ASSERT_TRUE(pair) << "solved without a win message";
+        for (int32_t block : {pair->first, pair->second}) {
             platform.tick += 2000;
             clickBlock(block);
             ++clicks;

@@ -221,16 +221,9 @@ TEST_F(KeyboardPlay, AWholeGameIsWonWithTheKeyboardAlone) {
     platform.answers = {kIdNo};
     int pairs = 0;
     while (platform.boxes.empty()) {
-        const Arrangement& a = p().arrangement();
-        const auto n = int32_t(p().blocks().size());
-        int32_t i = 0;
-        while (i < n && a[std::size_t(i)] == i)
-            ++i;
-        ASSERT_LT(i, n) << "solved without a win message";
-        int32_t j = 0;
-        while (a[std::size_t(j)] != i)
-            ++j;
-        for (int32_t block : {i, j}) {
+        const auto pair = nextRepair();
+        ASSERT_TRUE(pair) << "solved without a win message";
+        for (int32_t block : {pair->first, pair->second}) {
             if (!p().keyCursor().visible())
                 typeKey(Qt::Key_Down);
             for (Qt::Key k :
