@@ -8,6 +8,7 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureFolder.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
@@ -132,11 +133,17 @@ std::string droppedFile(const QMimeData* mime) {
     const QUrl url = mime->urls().front();
     return url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
 }
+
+// A dialog or message box of the game is open: the game waits for its answer
+// and takes no picture meanwhile.
+bool dialogOpen() {
+    return QApplication::activeModalWidget() != nullptr;
+}
 } // namespace
 
 void TFormZuvendel::dragEnterEvent(QDragEnterEvent* event) {
     // Only a file is welcome: a folder or a web address is refused at once.
-    if (isExistingFile(droppedFile(event->mimeData())))
+    if (!dialogOpen() && isExistingFile(droppedFile(event->mimeData())))
         event->acceptProposedAction();
 }
 
@@ -146,7 +153,11 @@ void TFormZuvendel::dropEvent(QDropEvent* event) {
     // Loaded once the file manager has its drop answered, since a load
     // pauses for a second.
     QMetaObject::invokeMethod(
-        this, [this, file] { reportingErrors([&] { FormDropPicture(this, file); }); },
+        this,
+        [this, file] {
+            if (!dialogOpen())
+                reportingErrors([&] { FormDropPicture(this, file); });
+        },
         Qt::QueuedConnection);
 }
 

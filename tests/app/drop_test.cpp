@@ -5,6 +5,7 @@
 #include "support/BmpFile.h"
 #include "support/TempDir.h"
 
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -115,6 +116,25 @@ TEST_F(DroppedPicture, FoldersMissingFilesAndWebAddressesChangeNothing) {
     EXPECT_FALSE(dragOver(text));
     EXPECT_TRUE(chooser.openedAt.empty());
     EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(DroppedPicture, WaitsForNoDialogAndTakesNothingWhileOneIsOpen) {
+    startGame(10, 3, distinctPicture(90, 60));
+    const Bitmap shownBefore = shown();
+    const std::string file = dir.write("later.bmp", bmp24(distinctPicture(40, 40)));
+    const std::unique_ptr<QMimeData> mime(
+        urls({QUrl::fromLocalFile(QString::fromStdString(file))}));
+    {
+        // The win question, an error report or the open dialog.
+        QDialog box(&w());
+        box.setModal(true);
+        box.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &box);
+        EXPECT_FALSE(dragOver(*mime));
+        drop(*mime);
+        EXPECT_EQ(shown(), shownBefore);
+    }
+    EXPECT_TRUE(dragOver(*mime));
 }
 
 TEST_F(DroppedPicture, ABrokenFileIsReportedAndTheGameGoesOn) {
