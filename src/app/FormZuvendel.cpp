@@ -73,6 +73,7 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
 
     reportingErrors([this] { FormCreate(this); });
     Timer1->start();
+    pixelRatio_ = devicePixelRatioF();
 
     // Client area as laid out, centred on the screen (whose size comes in
     // device pixels).
@@ -222,6 +223,13 @@ void TFormZuvendel::lockClientSize(bool locked) {
 }
 
 bool TFormZuvendel::event(QEvent* e) {
+    // Sent to the window and then to its children when it moves to another
+    // screen (Qt 6.4 has no event of its own for a new pixel ratio).
+    if (e->type() == QEvent::ScreenChangeInternal) {
+        const bool handled = QMainWindow::event(e);
+        reportingErrors([this] { FollowPixelRatio(); });
+        return handled;
+    }
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         const bool handled = QMainWindow::event(e);

@@ -100,6 +100,15 @@ private:
     void LoadPicture(std::string FileName);
     std::string ProgramFolder();
     void FitWindowToPicture(int pictureWidth, int pictureHeight);
+    // The window's outer size, in device pixels, that shows a picture of
+    // that size above the status bar, at most the screen's size.
+    QSize OuterSizeFor(int pictureWidth, int pictureHeight, QSize screen);
+    // Puts the window's outer top-left corner at a point (logical pixels)
+    // and gives it an outer size in device pixels, fixed from then on.
+    void SetOuterBounds(QPoint topLeft, QSize deviceSize);
+    // On a screen of another pixel ratio the picture keeps one picture pixel
+    // per device pixel; the window follows its new logical size.
+    void FollowPixelRatio();
 
     // The board.
     void BuildBlocks(int32_t Cols, int32_t Rows, int32_t MaxSide, int32_t CellWidth,
@@ -127,6 +136,7 @@ private:
     QWidget* client_ = nullptr;
     QSize lockedSize_;
     bool activated_ = false;
+    qreal pixelRatio_ = 1; // of the screen the window was last on
     Random random_;
     BlockCursor keyCursor_;
 

@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <cmath>
 
@@ -77,16 +78,28 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
 }
 
 void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
+    // All in device pixels, the units of the picture and the screen.
+    const QSize screen = platform_.screenSize();
+    const QSize size = OuterSizeFor(pictureWidth, pictureHeight, screen);
+    int x = (screen.width() - size.width()) / 2;
+    int y = (screen.height() - size.height()) / 2;
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+    const qreal ratio = devicePixelRatioF();
+    SetOuterBounds(QPoint(int(std::floor(x / ratio)), int(std::floor(y / ratio))), size);
+}
+
+QSize TFormZuvendel::OuterSizeFor(int pictureWidth, int pictureHeight, QSize screen) {
     layoutClient();
-    // All in device pixels, the units of the picture and the screen: on a
-    // high-resolution screen the window's logical sizes are scaled up.
+    // On a high-resolution screen the window's logical sizes are scaled up.
     const qreal ratio = devicePixelRatioF();
     const auto device = [ratio](int logical) { return int(std::lround(logical * ratio)); };
     // What lies outside the client area: the frame and, with Qt, the menu bar.
     const QRect outer = frameGeometry();
     const int chromeWidth = device(outer.width() - client_->width());
     const int chromeHeight = device(outer.height() - client_->height());
-    const QSize screen = platform_.screenSize();
 
     int w = pictureWidth + 2 * device(Image1->x()) + chromeWidth;
     if (w > screen.width())
@@ -94,28 +107,45 @@ void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
     int h = pictureHeight + 2 * device(Image1->y()) + device(Bar->height()) + chromeHeight;
     if (h > screen.height())
         h = screen.height();
-    int x = (screen.width() - w) / 2;
-    int y = (screen.height() - h) / 2;
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
+    return QSize(w, h);
+}
 
-    // Back to logical pixels, rounding sizes up so the picture's last device
-    // pixels still show; then Qt places the frame but sizes the inside.
-    const auto logicalSize = [ratio](int d) { return int(std::ceil(d / ratio)); };
-    const auto logicalPos = [ratio](int d) { return int(std::floor(d / ratio)); };
+void TFormZuvendel::SetOuterBounds(QPoint topLeft, QSize deviceSize) {
+    // Sizes round up, so the picture's last device pixels still show; then
+    // Qt places the frame but sizes the inside.
+    const qreal ratio = devicePixelRatioF();
+    const auto logical = [ratio](int d) { return int(std::ceil(d / ratio)); };
+    const QRect outer = frameGeometry();
     const QRect inner = geometry();
     const int frameLeft = inner.left() - outer.left();
     const int frameTop = inner.top() - outer.top();
     const int frameWidth = outer.width() - inner.width();
     const int frameHeight = outer.height() - inner.height();
-    lockedSize_ = QSize(logicalSize(w) - frameWidth, logicalSize(h) - frameHeight);
+    lockedSize_ =
+        QSize(logical(deviceSize.width()) - frameWidth, logical(deviceSize.height()) - frameHeight);
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         lockClientSize(true);
-    setGeometry(logicalPos(x) + frameLeft, logicalPos(y) + frameTop, lockedSize_.width(),
+    setGeometry(topLeft.x() + frameLeft, topLeft.y() + frameTop, lockedSize_.width(),
                 lockedSize_.height());
     layoutClient();
+}
+
+void TFormZuvendel::FollowPixelRatio() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == pixelRatio_)
+        return;
+    pixelRatio_ = ratio;
+    // Before the first picture the layout's logical sizes scale by themselves.
+    if (FSource.empty())
+        return;
+    // The picture stays pixel for pixel on the new screen: the control and
+    // the window take its size there, in place, at most the screen's size.
+    Image1->fitToPicture();
+    const QScreen* s = screen();
+    const QSize screenSize =
+        s ? (QSizeF(s->geometry().size()) * ratio).toSize() : platform_.screenSize();
+    SetOuterBounds(frameGeometry().topLeft(),
+                   OuterSizeFor(FSource.width(), FSource.height(), screenSize));
 }
 
 void TFormZuvendel::FormDropPicture(QObject*, const std::string& FileName) {

@@ -35,15 +35,19 @@ void PictureControl::repaintChanges() {
 }
 
 void PictureControl::setPicture(Bitmap picture) {
-    const int w = picture.width(), h = picture.height();
     canvas_.assign(std::move(picture));
-    if (w > 0 && h > 0) {
-        // Enough logical pixels for every device pixel of the picture.
-        const qreal ratio = pixelRatio();
-        resize(int(std::ceil(w / ratio)), int(std::ceil(h / ratio)));
-    }
+    fitToPicture();
     unpainted_ = QRegion(rect());
     update();
+}
+
+void PictureControl::fitToPicture() {
+    const Bitmap& b = canvas_.bitmap();
+    if (b.width() <= 0 || b.height() <= 0)
+        return;
+    // Enough logical pixels for every device pixel of the picture.
+    const qreal ratio = pixelRatio();
+    resize(int(std::ceil(b.width() / ratio)), int(std::ceil(b.height() / ratio)));
 }
 
 void PictureControl::setFocusFrame(std::optional<Rect> block) {
@@ -57,10 +61,15 @@ void PictureControl::setFocusFrame(std::optional<Rect> block) {
 }
 
 QPoint PictureControl::pictureOrigin() const {
+    // Centred in whole logical pixels: the part of a device pixel that a
+    // sized control has over (its size rounded up) is no margin, so a
+    // control as large as its picture shows it at 0, 0 and its coordinates
+    // stay the picture's.
     const qreal ratio = pixelRatio();
     const Bitmap& b = canvas_.bitmap();
-    return QPoint((toDevice(width(), ratio) - b.width()) / 2,
-                  (toDevice(height(), ratio) - b.height()) / 2);
+    const auto logical = [ratio](int d) { return int(std::ceil(d / ratio)); };
+    return QPoint(toDevice((width() - logical(b.width())) / 2, ratio),
+                  toDevice((height() - logical(b.height())) / 2, ratio));
 }
 
 QRect PictureControl::controlRect(const Rect& r) const {

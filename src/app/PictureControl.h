@@ -32,6 +32,9 @@ public:
     // Takes the picture (the control's own copy) and, when it has a positive
     // size, becomes exactly as large as it.
     void setPicture(Bitmap picture);
+    // Becomes as large as its picture again, for a screen of another pixel
+    // ratio; a control without a picture keeps its size.
+    void fitToPicture();
 
     // The control's immediate repaint: paints at once what drawing on the
     // canvas changed since the last paint, and nothing else (QWidget's own

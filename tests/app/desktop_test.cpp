@@ -17,7 +17,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace zuv;
 using namespace zuv::test;
@@ -211,4 +213,45 @@ TEST_F(Desktop, WindowFontIsArialOrAFaceOfTheSameMetrics) {
     EXPECT_EQ(info.pixelSize(), 12);
     EXPECT_FALSE(info.bold());
     EXPECT_FALSE(info.italic());
+}
+
+TEST_F(Desktop, MovingToAScreenOfAnotherPixelRatioKeepsThePicturePixelForPixel) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    ASSERT_EQ(screens[1]->devicePixelRatio(), 4.0);
+    TempDir dir;
+    platform.programPath = dir.folder() + "zuvendel";
+    // The start-up load takes the only picture of the program's folder.
+    dir.write("p.bmp", bmp24(distinctPicture(301, 201)));
+    showAndActivate();
+    ASSERT_EQ(p().source().width(), 301);
+    const BlockList blocks = p().blocks();
+    const Bitmap shownBefore = shown();
+
+    const struct {
+        int screen;
+        QSize image; // the picture control, logical
+    } moves[] = {{1, {76, 51}}, {0, {151, 101}}};
+    for (const auto& m : moves) {
+        const QPoint corner = screens[m.screen]->geometry().topLeft() + QPoint(10, 10);
+        // As the player drags it there (the offscreen platform takes the
+        // window to another screen only when asked for that screen first).
+        w().windowHandle()->setScreen(screens[m.screen]);
+        QCoreApplication::processEvents();
+        w().move(corner);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w().screen(), screens[m.screen]);
+        EXPECT_EQ(w().Image1->size(), m.image);
+        EXPECT_EQ(w().centralWidget()->width(), m.image.width());
+        EXPECT_EQ(w().centralWidget()->height() - w().Bar->height(), m.image.height());
+        EXPECT_EQ(w().frameGeometry().topLeft(), corner) << "the window stays where it is";
+        const qreal ratio = screens[m.screen]->devicePixelRatio();
+        const QImage screen = screenOf(w());
+        const QPoint at = w().Image1->mapTo(&w(), QPoint(0, 0)) * ratio;
+        EXPECT_EQ(screen.copy(QRect(at, QSize(301, 201))), deviceImage(shown())) << m.screen;
+    }
+    // The game itself never noticed.
+    EXPECT_EQ(p().blocks(), blocks);
+    EXPECT_EQ(shown(), shownBefore);
+    EXPECT_EQ(QSize(p().cellWidth(), p().cellHeight()), QSize(20, 13));
 }

@@ -7,12 +7,22 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ZUV_FOREIGN_DESKTOP
-    // A German desktop at twice the pixel density of the layout.
+    // A German desktop at twice the pixel density of the layout, with a
+    // second screen to its right at twice that again.
+    const std::filesystem::path screens = std::filesystem::path(ZUV_TEST_TMP) / "screens.json";
+    std::filesystem::create_directories(screens.parent_path());
+    std::ofstream(screens)
+        << R"({"screens": [)"
+        << R"({"name": "main", "x": 0, "y": 0, "width": 1920, "height": 1080, "dpr": 1},)"
+        << R"({"name": "sharp", "x": 1920, "y": 0, "width": 3840, "height": 2160, "dpr": 2}]})";
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" + QByteArray::fromStdString(screens.string()));
     qputenv("QT_SCALE_FACTOR", "2");
     for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"})
         qputenv(name, "de_DE.UTF-8");
