@@ -129,22 +129,24 @@ void TFormZuvendel::buildLayout() {
     Bar->setFont(font());
     Bar->setAccessibleName(QStringLiteral("Állapotsor"));
     Bar->resize(kClientWidth, kBarHeight);
+    using Bevel = StatusPanel::Bevel;
+    using Style = StatusPanel::Style;
     Bar->panels() = {
-        {60,
-         StatusPanel::Bevel::None,
-         StatusPanel::Style::OwnerDraw,
-         {},
-         QString::fromUtf8(kBrandLabel)},
-        {100,
-         StatusPanel::Bevel::Lowered,
-         StatusPanel::Style::Text,
-         {},
-         QStringLiteral("Eltelt idő")},
-        {50,
-         StatusPanel::Bevel::Lowered,
-         StatusPanel::Style::Text,
-         {},
-         QStringLiteral("Cserék száma")},
+        {.width = 60,
+         .bevel = Bevel::None,
+         .style = Style::OwnerDraw,
+         .text = {},
+         .accessibleName = QString::fromUtf8(kBrandLabel)},
+        {.width = 100,
+         .bevel = Bevel::Lowered,
+         .style = Style::Text,
+         .text = {},
+         .accessibleName = QStringLiteral("Eltelt idő")},
+        {.width = 50,
+         .bevel = Bevel::Lowered,
+         .style = Style::Text,
+         .text = {},
+         .accessibleName = QStringLiteral("Cserék száma")},
     };
     Bar->onDrawPanel = [this](StatusBar* bar, StatusPanel* panel, const QRect& rect,
                               PanelCanvas& canvas) {

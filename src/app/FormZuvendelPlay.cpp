@@ -5,7 +5,6 @@
 #include "play/Clock.h"
 #include "play/StatusTexts.h"
 
-#include <QKeyEvent>
 #include <QTimer>
 
 namespace zuv {
@@ -110,10 +109,6 @@ void TFormZuvendel::BarDrawPanel(StatusBar* StatusBar, StatusPanel* Panel, const
     Canvas.setFontColour(Qt::black);
     Canvas.textOut(Rect.left() + 3, Rect.top() - 2, text(kBrandLabel));
 }
-
-} // namespace zuv
-
-namespace zuv {
 
 void TFormZuvendel::Image1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shift,
                                   bool AutoRepeat) {
