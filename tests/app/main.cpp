@@ -9,18 +9,25 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ZUV_FOREIGN_DESKTOP
     // A German desktop at twice the pixel density of the layout, with a
     // second screen to its right at twice that again.
+    // Each test runs in a process of its own, side by side with the others:
+    // the file is written under a name of this process's and then renamed,
+    // so no process ever reads a half-written one.
     const std::filesystem::path screens = std::filesystem::path(ZUV_TEST_TMP) / "screens.json";
+    const std::filesystem::path written = screens.string() + "." + std::to_string(getpid());
     std::filesystem::create_directories(screens.parent_path());
-    std::ofstream(screens)
+    std::ofstream(written)
         << R"({"screens": [)"
         << R"({"name": "main", "x": 0, "y": 0, "width": 1920, "height": 1080, "dpr": 1},)"
         << R"({"name": "sharp", "x": 1920, "y": 0, "width": 3840, "height": 2160, "dpr": 2}]})";
+    std::filesystem::rename(written, screens);
     qputenv("QT_QPA_PLATFORM",
             "offscreen:configfile=" + QByteArray::fromStdString(screens.string()));
     qputenv("QT_SCALE_FACTOR", "2");
