@@ -8,6 +8,8 @@
 // name says; the pictures are tiny, which keeps the corpus small and each
 // fuzz run fast.
 
+#include "picture/BmpWriter.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -18,20 +20,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, std::size_t at, uint32_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void put32(Bytes& b, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + std::size_t(i)] = uint8_t(v >> (8 * i));
-}
-void append32(Bytes& b, uint32_t v) {
-    b.resize(b.size() + 4);
-    put32(b, b.size() - 4, v);
-}
+using zuv::test::BmpFile;
+using zuv::test::Bytes;
+using zuv::test::storeRows;
 
 // Channel values of a colourful little picture.
 uint8_t red(int x, int y) {
@@ -44,110 +35,47 @@ uint8_t blue(int x, int y) {
     return uint8_t(255 - x * 25 - y * 15);
 }
 
-struct Bmp {
-    uint32_t infoSize = 40;
-    int32_t width = 7;
-    int32_t height = 5; // negative: top-down
-    uint16_t bits = 24;
-    uint32_t compression = 0;
-    std::vector<uint32_t> masks;         // inside headers of 52 bytes on, else after it
-    uint32_t paletteEntries = 0;         // written
-    std::optional<uint32_t> colourField; // default: paletteEntries
-    std::optional<uint32_t> offset;      // default: right after the palette and the gap
-    uint32_t gap = 0;
-    Bytes pixels;
-
-    Bytes write() const {
-        Bytes full(124, 0);
-        if (infoSize == 12) {
-            put16(full, 4, uint32_t(width));
-            put16(full, 6, uint32_t(height));
-            put16(full, 8, 1);
-            put16(full, 10, bits);
-        } else {
-            put32(full, 4, uint32_t(width));
-            put32(full, 8, uint32_t(height));
-            put16(full, 12, 1);
-            put16(full, 14, bits);
-            put32(full, 16, compression);
-            put32(full, 20, uint32_t(pixels.size()));
-            put32(full, 24, 2835);
-            put32(full, 28, 2835);
-            put32(full, 32, colourField.value_or(paletteEntries));
-        }
-        if (infoSize > 40)
-            for (std::size_t i = 0; i < masks.size() && i < 4; ++i)
-                put32(full, 40 + 4 * i, masks[i]);
-        Bytes info(full.begin(), full.begin() + infoSize);
-        put32(info, 0, infoSize);
-
-        Bytes tail;
-        if (infoSize <= 40)
-            for (uint32_t m : masks)
-                append32(tail, m);
-        for (uint32_t i = 0; i < paletteEntries; ++i) {
-            const int x = int(i % 7), y = int(i / 7);
-            tail.push_back(blue(x, y));
-            tail.push_back(green(x, y));
-            tail.push_back(red(x, y));
-            if (infoSize != 12)
-                tail.push_back(0);
-        }
-        tail.resize(tail.size() + gap, 0xEE);
-
-        Bytes out(14, 0);
-        out[0] = 'B';
-        out[1] = 'M';
-        const std::size_t start = out.size() + info.size() + tail.size();
-        put32(out, 2, uint32_t(start + pixels.size()));
-        put32(out, 10, offset.value_or(uint32_t(start)));
-        out.insert(out.end(), info.begin(), info.end());
-        out.insert(out.end(), tail.begin(), tail.end());
-        out.insert(out.end(), pixels.begin(), pixels.end());
-        return out;
+// A palette of `entries` colours of the little picture, read row by row of
+// seven.
+std::vector<zuv::Rgb> palette(uint32_t entries) {
+    std::vector<zuv::Rgb> colours;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const int x = int(i % 7), y = int(i / 7);
+        colours.push_back(zuv::Rgb(blue(x, y)) | zuv::Rgb(green(x, y)) << 8 |
+                          zuv::Rgb(red(x, y)) << 16);
     }
-};
+    return colours;
+}
 
-// Uncompressed rows, padded to 4 bytes, in the file's row order; a pixel's
-// value comes from value(x, y) with y counted from the top.
-template <typename Value> Bytes rows(int width, int height, int bits, bool topDown, Value value) {
-    const std::size_t stride = (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
-    Bytes out(stride * std::size_t(height), 0);
-    for (int r = 0; r < height; ++r) {
-        const int y = topDown ? r : height - 1 - r;
-        uint8_t* row = out.data() + stride * std::size_t(r);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t v = value(x, y);
-            if (bits < 8)
-                row[x * bits / 8] |= uint8_t(v << (8 - bits - x * bits % 8));
-            else
-                for (int i = 0; i < bits / 8; ++i)
-                    row[x * (bits / 8) + i] = uint8_t(v >> (8 * i));
-        }
-    }
-    return out;
+// A seed of 7 × 5 pixels with the resolution fields a paint program writes.
+BmpFile seed() {
+    BmpFile b;
+    b.size(7, 5);
+    b.pixelsPerMetre = 2835;
+    return b;
 }
 
 // A plain picture of the given kind: indices for up to 8 bits, the colours
 // packed through the masks (or the default layout) for 16 and 32 bits.
-Bmp plain(uint32_t infoSize, uint16_t bits, bool topDown, uint32_t compression = 0,
-          std::vector<uint32_t> masks = {}) {
-    Bmp b;
+BmpFile plain(uint32_t infoSize, uint16_t bits, bool topDown, uint32_t compression = 0,
+              std::vector<uint32_t> masks = {}) {
+    BmpFile b = seed();
     b.infoSize = infoSize;
-    b.bits = bits;
+    b.bitsPerPixel = bits;
     b.compression = compression;
     b.masks = std::move(masks);
     const int w = b.width, h = b.height;
     if (topDown)
         b.height = -h;
     if (bits <= 8) {
-        b.paletteEntries = 1u << bits;
-        const uint32_t n = b.paletteEntries;
-        b.pixels = rows(w, h, bits, topDown, [=](int x, int y) { return uint32_t(y * w + x) % n; });
+        const uint32_t n = 1u << bits;
+        b.palette = palette(n);
+        b.pixels =
+            storeRows(w, h, bits, topDown, [=](int x, int y) { return uint32_t(y * w + x) % n; });
         return b;
     }
     if (bits == 24) {
-        b.pixels = rows(w, h, 24, topDown, [](int x, int y) {
+        b.pixels = storeRows(w, h, 24, topDown, [](int x, int y) {
             return uint32_t(blue(x, y)) | uint32_t(green(x, y)) << 8 | uint32_t(red(x, y)) << 16;
         });
         return b;
@@ -163,7 +91,7 @@ Bmp plain(uint32_t infoSize, uint16_t bits, bool topDown, uint32_t compression =
         const uint32_t max = mask >> shift;
         return (uint32_t((uint64_t(v) * max + 127) / 255) << shift) & mask;
     };
-    b.pixels = rows(w, h, bits, topDown, [=](int x, int y) {
+    b.pixels = storeRows(w, h, bits, topDown, [=](int x, int y) {
         return place(r, red(x, y)) | place(g, green(x, y)) | place(bl, blue(x, y));
     });
     return b;
@@ -189,14 +117,13 @@ Bytes rle4() {
             0, 0,    0x10, 0xEF, 0,    1};            // past the right edge, end of picture
 }
 
-Bmp rle(uint32_t infoSize, uint16_t bits) {
-    Bmp b;
+BmpFile rle(uint32_t infoSize, uint16_t bits) {
+    BmpFile b = seed();
     b.infoSize = infoSize;
-    b.bits = bits;
+    b.bitsPerPixel = bits;
     b.compression = bits == 8 ? 1 : 2;
-    b.width = 8;
-    b.height = 4;
-    b.paletteEntries = 1u << bits;
+    b.size(8, 4);
+    b.palette = palette(1u << bits);
     b.pixels = bits == 8 ? rle8() : rle4();
     return b;
 }
@@ -240,7 +167,9 @@ int main(int argc, char** argv) {
     const std::string bmpDir = argv[1];
     const std::string pictureDir = argv[2];
     std::vector<std::pair<std::string, Bytes>> files;
-    auto add = [&](const std::string& name, const Bmp& b) { files.emplace_back(name, b.write()); };
+    auto add = [&](const std::string& name, const BmpFile& b) {
+        files.emplace_back(name, b.write());
+    };
 
     // Every depth in each header kind that takes it.
     const uint32_t kHeaders[] = {12, 16, 20, 36, 40, 52, 56, 64, 108, 124};
@@ -276,55 +205,55 @@ int main(int argc, char** argv) {
         add("h" + std::to_string(info) + "-rle4", rle(info, 4));
     }
     {
-        Bmp b = rle(40, 8); // the data stops without an end code
+        BmpFile b = rle(40, 8); // the data stops without an end code
         b.pixels.resize(12);
         add("h40-rle8-cut", b);
-        Bmp c = rle(40, 4);
+        BmpFile c = rle(40, 4);
         c.pixels = {0, 2, 200, 200, 3, 0x11, 0, 9, 0x12, 0x34, 0x56};
         add("h40-rle4-move-out-and-short-absolute", c);
     }
 
     // The palette and the pixel offset.
     {
-        Bmp b = plain(40, 8, false);
-        b.paletteEntries = 12;
+        BmpFile b = plain(40, 8, false);
+        b.palette = palette(12);
         add("h40-8bit-short-palette", b);
-        Bmp c = plain(40, 4, false);
-        c.colourField = 0; // all 16 entries
-        c.offset = 0;      // right after the palette
+        BmpFile c = plain(40, 4, false);
+        c.colourCount = 0; // all 16 entries
+        c.pixelOffset = 0; // right after the palette
         add("h40-4bit-offset-zero", c);
-        Bmp d = plain(40, 8, true);
+        BmpFile d = plain(40, 8, true);
         d.gap = 10;
         add("h40-8bit-gap-before-pixels", d);
-        Bmp e = plain(40, 24, false);
-        e.paletteEntries = 3; // an optional table the pixels don't use
+        BmpFile e = plain(40, 24, false);
+        e.palette = palette(3); // an optional table the pixels don't use
         add("h40-24bit-with-palette", e);
-        Bmp f = plain(12, 8, false);
-        f.offset = 26 + 3 * 100; // cuts the palette
+        BmpFile f = plain(12, 8, false);
+        f.pixelOffset = 26 + 3 * 100; // cuts the palette
         add("h12-8bit-offset-inside-palette", f);
     }
 
     // Sizes: one pixel, a wide sliver, rows that end mid-byte.
     {
-        Bmp b = plain(40, 24, false);
+        BmpFile b = plain(40, 24, false);
         b.width = 1;
         b.height = 1;
         b.pixels = {1, 2, 3, 0};
         add("h40-24bit-1x1", b);
-        Bmp c = plain(40, 1, false);
+        BmpFile c = plain(40, 1, false);
         c.width = 77;
         c.height = 2;
-        c.paletteEntries = 2;
-        c.pixels = rows(77, 2, 1, false, [](int x, int y) { return uint32_t(x + y) & 1; });
+        c.palette = palette(2);
+        c.pixels = storeRows(77, 2, 1, false, [](int x, int y) { return uint32_t(x + y) & 1; });
         add("h40-1bit-77x2", c);
-        Bmp d = plain(40, 24, false);
+        BmpFile d = plain(40, 24, false);
         d.pixels.resize(d.pixels.size() - 3); // the last row without its padding
         add("h40-24bit-last-row-unpadded", d);
     }
 
     // Broken ones, one fault each.
     {
-        Bmp b = plain(40, 24, false);
+        BmpFile b = plain(40, 24, false);
         b.pixels.resize(b.pixels.size() / 2);
         add("bad-h40-24bit-pixels-cut", b);
         Bytes headerCut = plain(108, 32, false).write();
@@ -338,15 +267,15 @@ int main(int argc, char** argv) {
     // 16384), run-length and plain, and plain pixels that the file can't
     // hold; each must be refused before anything is allocated.
     {
-        Bmp b = rle(40, 8);
+        BmpFile b = rle(40, 8);
         b.width = 16384;
         b.height = 16385;
         add("guard-rle8-past-pixel-limit", b);
-        Bmp c = plain(124, 32, true);
+        BmpFile c = plain(124, 32, true);
         c.width = 16385;
         c.height = -16384;
         add("guard-32bit-past-pixel-limit", c);
-        Bmp d = plain(40, 24, false);
+        BmpFile d = plain(40, 24, false);
         d.width = 4000;
         d.height = 3000;
         add("guard-24bit-more-rows-than-the-file", d);

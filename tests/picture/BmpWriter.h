@@ -1,7 +1,7 @@
 #pragma once
 
-// Builds Windows bitmap files byte by byte for the reader's tests, so that
-// each test states exactly what its file holds.
+// Builds Windows bitmap files byte by byte for the reader's tests and the
+// fuzz corpus's seeds, so that each file is exactly what its maker states.
 
 #include "board/Bitmap.h"
 
@@ -39,6 +39,7 @@ struct BmpFile {
     std::optional<uint32_t> colourCount; // default: the palette's length
     std::optional<uint32_t> pixelOffset; // default: after the palette and the gap
     uint32_t gap = 0;                    // bytes between the palette and the pixels
+    uint32_t pixelsPerMetre = 0;         // both resolution fields
     Bytes pixels;                        // stored as they are
 
     BmpFile& header(uint32_t v) { return infoSize = v, *this; }
@@ -70,6 +71,8 @@ inline Bytes BmpFile::write() const {
         put16(full, 14, f.bitsPerPixel);
         put32(full, 16, f.compression);
         put32(full, 20, uint32_t(f.pixels.size()));
+        put32(full, 24, f.pixelsPerMetre);
+        put32(full, 28, f.pixelsPerMetre);
         put32(full, 32, f.colourCount.value_or(uint32_t(f.palette.size())));
     }
     const bool masksInside = f.infoSize > 40;
