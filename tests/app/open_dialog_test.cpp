@@ -417,18 +417,13 @@ private:
     std::atomic<bool> boxes_ok_{true};
 };
 
-class OpenDialogPreviewTest : public ::testing::Test {
+// The pane on its own, with a reader the test holds and releases.
+class OpenDialogPreviewTest : public OpenDialogTest {
 protected:
-    void SetUp() override {
-        ensureApplication();
-        if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
-            app->setPlatform(platform);
-    }
     void TearDown() override {
         if (reader)
             reader->releaseAll();
-        QThreadPool::globalInstance()->waitForDone(kCapMs);
-        QCoreApplication::processEvents();
+        OpenDialogTest::TearDown();
     }
     std::string file(const char* name) {
         const std::string path = (dir.path() / name).string();
@@ -447,8 +442,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    FakePlatform platform;
-    TempDir dir;
     std::unique_ptr<HeldReader> reader;
     std::unique_ptr<PicturePreview> preview;
     std::unique_ptr<SettleLog> log;
