@@ -191,6 +191,8 @@ void TFormZuvendel::buildMenu() {
     for (const auto& [item, key] : shortcuts) {
         item->setShortcut(QKeySequence(key));
         item->setShortcutContext(Qt::WindowShortcut);
+        // A held key acts once: every repeat would queue another pause.
+        item->setAutoRepeat(false);
         addAction(item); // the shortcut acts without the menu being opened
     }
 

@@ -185,6 +185,36 @@ TEST_F(WindowTest, FunctionKeysActWithoutOpeningTheMenu) {
     EXPECT_EQ(platform.boxes.size(), boxesBefore);
 }
 
+TEST_F(WindowTest, AHeldFunctionKeyActsOnce) {
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    QApplication::setActiveWindow(&w());
+    QTest::keyClick(&w(), Qt::Key_F4);
+    ASSERT_TRUE(p().playing());
+
+    // A held key: one press, then the system's repeats, then the release.
+    const auto hold = [this](Qt::Key key) {
+        QTest::sendKeyEvent(QTest::Press, &w(), key, QString(), {});
+        for (int i = 0; i < 5; ++i)
+            QTest::simulateEvent(&w(), true, key, {}, QString(), true);
+        QTest::sendKeyEvent(QTest::Release, &w(), key, QString(), {});
+    };
+    platform.sleeps.clear();
+    hold(Qt::Key_F1);
+    EXPECT_EQ(platform.sleeps, std::vector<uint32_t>{1000}); // one peek
+    const std::size_t dialogs = chooser.openedAt.size();
+    hold(Qt::Key_F3);
+    EXPECT_EQ(chooser.openedAt.size(), dialogs + 1);
+    hold(Qt::Key_F2);
+    EXPECT_EQ(chooser.openedAt.size(), dialogs + 2);
+
+    QSignalSpy shuffles(w().mmRandomize, &QAction::triggered);
+    hold(Qt::Key_F4);
+    EXPECT_EQ(shuffles.count(), 1);
+    for (QAction* a : {w().mmHelp, w().mmNewRandom, w().mmNewBrowse, w().mmRandomize})
+        EXPECT_FALSE(a->autoRepeat()) << a->text().toStdString();
+}
+
 TEST_F(WindowTest, FirstActivationAloneLooksForAPicture) {
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
