@@ -2,8 +2,9 @@
 // key events, level changes and picture loads (good, bad and cancelled), and
 // after every event checks that the game state still holds together.
 //
-// ZUV_SOAK_SEED and ZUV_SOAK_EVENTS override the seed and the event count;
-// a failure names the seed that reproduces it.
+// ZUV_SOAK_SEED and ZUV_SOAK_EVENTS override the seed and the event count,
+// ZUV_SOAK_SECONDS the time cap (120 s); a failure names the seed that
+// reproduces it, and every run prints how many of the asked events it ran.
 #include "GameFixture.h"
 #include "app/StatusBar.h"
 #include "play/Clock.h"
@@ -100,7 +101,8 @@ TEST_F(Soak, RandomPlayKeepsTheGameConsistent) {
     auto pick = [&](uint64_t n) { return std::size_t(rng() % n); };
 
     showAndActivate(); // the start-up load: one of the folder's pictures
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const uint64_t cap = std::max<uint64_t>(envNumber("ZUV_SOAK_SECONDS", 120), 120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(cap);
     QAction* levels[] = {w().mmLevel0, w().mmLevel1, w().mmLevel2, w().mmLevel3, w().mmLevel4};
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
 
@@ -145,6 +147,7 @@ TEST_F(Soak, RandomPlayKeepsTheGameConsistent) {
     std::size_t wins = 0;
     for (const auto& box : platform.boxes)
         wins += box.caption == QStringLiteral("Memória játék");
-    std::cout << "soak: " << done << " events, " << wins << " wins, "
-              << platform.boxes.size() - wins << " error reports\n";
+    std::cout << "soak: " << done << " of " << events << " events run"
+              << (done < events ? " (stopped at the " + std::to_string(cap) + " s cap)" : "")
+              << ", " << wins << " wins, " << platform.boxes.size() - wins << " error reports\n";
 }
