@@ -63,6 +63,7 @@ bool TFormZuvendel::WinSequence() {
     Image1->canvas().drawWhole(FSource);
     FPlaying = false;
     Timer1->stop();
+    Timer1Timer(this); // the bar shows what the box reports
     const int32_t seconds = elapsedSeconds(platform_.tickCount(), FStartTick);
     const int answer = platform_.messageBox(this, text(winMessage(seconds, FSwapCount)),
                                             text(kWinCaption), kMbYesNo | kMbIconInformation);

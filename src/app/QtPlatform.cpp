@@ -1,13 +1,16 @@
 #include "QtPlatform.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTime>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <time.h>
 
@@ -24,23 +27,44 @@ void QtPlatform::sleep(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+namespace {
+// A question box that only its buttons answer: it has no Cancel, so Escape
+// and the window's close button do nothing, as in the system's Yes/No box.
+class AnswerOnlyBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    void reject() override {}
+};
+} // namespace
+
 QString withLineFeeds(QString text) {
     return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 int QtPlatform::messageBox(QWidget* owner, const QString& text, const QString& caption,
                            unsigned flags) {
-    QMessageBox box(owner);
+    const bool yesNo = (flags & 0x0F) == kMbYesNo;
+    std::unique_ptr<QMessageBox> made =
+        yesNo ? std::make_unique<AnswerOnlyBox>(owner) : std::make_unique<QMessageBox>(owner);
+    QMessageBox& box = *made;
     box.setWindowTitle(caption);
     box.setText(withLineFeeds(text));
     box.setTextFormat(Qt::PlainText);
     box.setIcon((flags & kMbIconError)         ? QMessageBox::Critical
                 : (flags & kMbIconInformation) ? QMessageBox::Information
                                                : QMessageBox::NoIcon);
-    if ((flags & 0x0F) == kMbYesNo) {
+    if (yesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
         return box.exec() == QMessageBox::Yes ? kIdYes : kIdNo;
     }
     box.setStandardButtons(QMessageBox::Ok);

@@ -196,7 +196,7 @@ TEST_F(Desktop, QtsOwnTextsAreHungarian) {
                 return;
             for (QAbstractButton* b : box->buttons())
                 buttons << b->text();
-            box->reject();
+            box->buttons().back()->click(); // the win box takes no Escape
         });
         real.messageBox(&w(), QStringLiteral("szöveg"), QStringLiteral("Zuvendel"), flags);
     }

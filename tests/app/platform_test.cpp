@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,54 @@ TEST(QtPlatform, ErrorBoxHasTheErrorIconAndOneButton) {
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QStringList{"OK"});
     EXPECT_EQ(seen.text, QStringLiteral("Stream read error."));
+}
+
+// Escape and the close button are tried on the box once it is up; `after`
+// then answers it if it is still there.
+void tryToDismissNextBox(bool& stayedUp, bool& closeButton, const QString& after) {
+    QTimer::singleShot(0, [&stayedUp, &closeButton, after] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        closeButton = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (QApplication::activeModalWidget() == box)
+            box->close(); // as the window's close button asks
+        QCoreApplication::processEvents();
+        stayedUp = QApplication::activeModalWidget() == box && box->isVisible();
+        if (!stayedUp)
+            return;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == after) {
+                b->click();
+                return;
+            }
+    });
+}
+
+TEST(QtPlatform, OnlyTheButtonsAnswerTheWinBox) {
+    QtPlatform platform;
+    QWidget owner;
+    for (const auto& [press, answer] : {std::pair{"Igen", kIdYes}, std::pair{"Nem", kIdNo}}) {
+        bool stayedUp = false, closeButton = true;
+        tryToDismissNextBox(stayedUp, closeButton, QString::fromUtf8(press));
+        EXPECT_EQ(platform.messageBox(&owner, QStringLiteral("Játszunk még egyet?"),
+                                      QStringLiteral("Memória játék"),
+                                      kMbYesNo | kMbIconInformation),
+                  answer);
+        EXPECT_TRUE(stayedUp) << "Escape or closing answered the box";
+        EXPECT_FALSE(closeButton);
+    }
+}
+
+TEST(QtPlatform, EscapeStillAnswersTheErrorReport) {
+    QtPlatform platform;
+    bool stayedUp = true, closeButton = false;
+    tryToDismissNextBox(stayedUp, closeButton, QStringLiteral("OK"));
+    EXPECT_EQ(platform.messageBox(nullptr, QStringLiteral("Stream read error."),
+                                  QStringLiteral("Zuvendel"), kMbOk | kMbIconError),
+              kIdOk);
+    EXPECT_FALSE(stayedUp);
 }
 
 TEST(QtPlatform, ClockSeedAndProgramPathAreSane) {

@@ -3,6 +3,7 @@
 #include "GameFixture.h"
 #include "app/StatusBar.h"
 #include "board/Partition.h"
+#include "play/StatusTexts.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -283,11 +284,12 @@ TEST_F(Win, MessageReportsTimeAndSwapsAndStopsTheGame) {
               picture());
     bool timerOffDuringBox = false;
     Bitmap duringBox;
-    QString panelDuringBox;
+    QString panelDuringBox, timeDuringBox;
     platform.onMessageBox = [&] {
         timerOffDuringBox = !w().Timer1->isActive();
         duringBox = shown();
         panelDuringBox = panelText(w(), 2);
+        timeDuringBox = panelText(w(), 1);
     };
     platform.answers = {kIdNo};
     const int pairs = solveByClicks();
@@ -304,8 +306,9 @@ TEST_F(Win, MessageReportsTimeAndSwapsAndStopsTheGame) {
         << box.text.toStdString();
     EXPECT_TRUE(timerOffDuringBox);
     EXPECT_EQ(duringBox, picture()); // the whole picture, no outlines
-    // The winning pair is not yet on the panel while the box is up.
-    EXPECT_EQ(panelDuringBox, QString(" Cserék száma: %1").arg(pairs - 1));
+    // The panels are refreshed before the box: bar and box tell the same.
+    EXPECT_EQ(panelDuringBox, QString(" Cserék száma: %1").arg(pairs));
+    EXPECT_EQ(timeDuringBox, QString::fromStdString(timePanelText(seconds)));
     EXPECT_FALSE(p().playing());
 
     // No: the window closes after one more refresh, which shows every pair.
