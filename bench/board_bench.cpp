@@ -1,6 +1,6 @@
 // The board's drawing, on photo-sized pictures, beside the memcpy that is
 // its yardstick: the shuffle command's drawing, one pair of clicks, the
-// peek's redraw and the outlines alone.
+// peek's redraw, the outlines alone and the solved test after a pair.
 #include "BenchPictures.h"
 #include "board/Board.h"
 #include "board/Canvas.h"
@@ -28,7 +28,8 @@ struct Game {
     Random rng;
     int32_t side;
 
-    Game(int megapixels, int32_t side) : source(photo(megapixels)), side(side) {
+    Game(int megapixels, int32_t side) : Game(photo(megapixels), side) {}
+    Game(const Bitmap& picture, int32_t side) : source(picture), side(side) {
         canvas.assign(touchedBitmap(source.width(), source.height()));
         canvas.drawWhole(source);
     }
@@ -176,6 +177,41 @@ void BM_PeekBlockByBlock(benchmark::State& state) {
     setPixelRate(state, int64_t(g.source.pixelCount()));
 }
 
+// The solved test after a pair on a scrambled photo: the first displaced
+// block differs at once.
+void BM_SolvedTest(benchmark::State& state) {
+    Game g(megapixelsOf(state, 0), 18);
+    g.shuffleCommand();
+    bool solved = true;
+    for (auto _ : state) {
+        solved = IsSolved(g.arrangement, g.blocks, g.source);
+        benchmark::DoNotOptimize(solved);
+    }
+    if (solved)
+        state.SkipWithError("a scrambled photo tested as solved");
+    state.counters["blocks"] = double(g.blocks.size());
+    setPixelRate(state, int64_t(g.source.pixelCount()));
+}
+
+// Its worst case: a flat picture, where every displaced block is compared
+// whole and found equal.
+void BM_SolvedTestFlat(benchmark::State& state) {
+    const PictureSize size = sizeFor(megapixelsOf(state, 1));
+    const Bitmap flat = Bitmap::filled(size.width, size.height, rgb(40, 90, 160));
+    Game g(flat, int32_t(state.range(0)));
+    g.shuffleCommand();
+    bool solved = false;
+    for (auto _ : state) {
+        solved = IsSolved(g.arrangement, g.blocks, g.source);
+        benchmark::DoNotOptimize(solved);
+    }
+    if (!solved)
+        state.SkipWithError("a flat picture tested as not solved");
+    state.counters["blocks"] = double(g.blocks.size());
+    state.counters["moved"] = double(g.movedPixels()) / double(g.source.pixelCount());
+    setPixelRate(state, int64_t(g.source.pixelCount()));
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->ArgName("mp");
     for (const PictureSize& s : kSizes)
@@ -198,6 +234,8 @@ BENCHMARK(BM_PairMemcpy)->Apply(sizes);
 BENCHMARK(BM_Outlines)->Apply(sidesAndSizes);
 BENCHMARK(BM_Peek)->Apply(sidesAndSizes);
 BENCHMARK(BM_PeekBlockByBlock)->Apply(sidesAndSizes);
+BENCHMARK(BM_SolvedTest)->Apply(sizes);
+BENCHMARK(BM_SolvedTestFlat)->Apply(sidesAndSizes);
 
 } // namespace
 

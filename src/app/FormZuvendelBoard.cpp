@@ -43,7 +43,7 @@ void TFormZuvendel::ResetArrangement() {
 }
 
 bool TFormZuvendel::IsSolved() {
-    return zuv::IsSolved(FArrangement, FBlocks);
+    return zuv::IsSolved(FArrangement, FBlocks, FSource);
 }
 
 } // namespace zuv

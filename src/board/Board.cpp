@@ -40,6 +40,22 @@ bool IsSolved(const Arrangement& arrangement, const BlockList& blocks) {
     return true;
 }
 
+bool IsSolved(const Arrangement& arrangement, const BlockList& blocks, const Bitmap& source) {
+    for (std::size_t i = 0; i < blocks.size() && i < arrangement.size(); ++i) {
+        const int32_t shown = arrangement[i];
+        if (shown == static_cast<int32_t>(i))
+            continue;
+        if (shown < 0 || std::size_t(shown) >= blocks.size())
+            return false;
+        const Block& b = blocks[i];
+        // Outline pixels are black on the board whatever a block shows.
+        const Rect offOutlines{b.Left + 1, b.Top + 1, b.Right - 1, b.Bottom - 1};
+        if (!stretchShowsSame(source, rectOf(b), rectOf(blocks[std::size_t(shown)]), offOutlines))
+            return false;
+    }
+    return true;
+}
+
 int32_t Board::PickBlockAt(int32_t x, int32_t y) {
     const int32_t i = BlockIndexAt(blocks_, x, y);
     if (i == kNoBlock)

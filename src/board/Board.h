@@ -22,6 +22,11 @@ int32_t BlockIndexAt(const BlockList& blocks, int32_t x, int32_t y);
 void ResetArrangement(Arrangement& arrangement, const BlockList& blocks);
 // True when every block shows its own content; a board of no blocks is solved.
 bool IsSolved(const Arrangement& arrangement, const BlockList& blocks);
+// Also true when the picture looks whole: every block whose entry names
+// another shows, on each of its pixels off the outlines, the same pixel as
+// `source` (blocks of identical content, a flat sky, sit in each other's
+// place). Compared as DrawBlock would stretch them, without drawing.
+bool IsSolved(const Arrangement& arrangement, const BlockList& blocks, const Bitmap& source);
 
 // The board's drawing operations on the picture control's canvas, taking
 // every block's content from the working picture. A Board is a short-lived

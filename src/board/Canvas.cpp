@@ -193,6 +193,63 @@ void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> j
 #endif
 }
 
+bool stretchShowsSame(const Bitmap& src, const Rect& to, const Rect& from, const Rect& area) {
+    const Rect a{std::max(area.left, to.left), std::max(area.top, to.top),
+                 std::min(area.right, to.right), std::min(area.bottom, to.bottom)};
+    if (a.isEmpty())
+        return true;
+    // Where src has no pixels there is no picture to show, its own or another's.
+    if (!(clipTo(a, src) == a))
+        return false;
+    const int64_t dw = int64_t(to.right) - to.left, sw = int64_t(from.right) - from.left;
+    const int64_t dh = int64_t(to.bottom) - to.top, sh = int64_t(from.bottom) - from.top;
+    // An empty copy draws nothing, so it shows what is there already.
+    if (sw <= 0 || sh <= 0)
+        return true;
+    const int32_t cols = a.right - a.left;
+    const int32_t first = mapCoordinate(a.left - to.left, dw, sw, from.left, src.width());
+    const int32_t last = mapCoordinate(a.right - 1 - to.left, dw, sw, from.left, src.width());
+    const bool straight = last - first == cols - 1 && (cols == 1 || sw == dw);
+    std::vector<int32_t> map;
+    if (!straight) {
+        map.resize(std::size_t(cols));
+        for (int32_t x = a.left; x < a.right; ++x)
+            map[std::size_t(x - a.left)] =
+                mapCoordinate(x - to.left, dw, sw, from.left, src.width());
+    }
+    const std::size_t sampled = std::size_t(std::max(first, last) - std::min(first, last) + 1);
+    const Rgb* lastShown = nullptr;
+    const Rgb* lastOwn = nullptr;
+    for (int32_t y = a.top; y < a.bottom; ++y) {
+        const Rgb* shown = src.row(mapCoordinate(y - to.top, dh, sh, from.top, src.height()));
+        const Rgb* own = src.row(y) + a.left;
+        if (straight) {
+            if (std::memcmp(own, shown + first, std::size_t(cols) * sizeof(Rgb)) != 0)
+                return false;
+            continue;
+        }
+        // A row whose own pixels and sampled source row equal the last row's
+        // compares as that one did: flat and striped areas cost a memcmp.
+        if (lastOwn && std::memcmp(own, lastOwn, std::size_t(cols) * sizeof(Rgb)) == 0 &&
+            (shown == lastShown ||
+             std::memcmp(shown + std::min(first, last), lastShown + std::min(first, last),
+                         sampled * sizeof(Rgb)) == 0))
+            continue;
+        // In chunks without an early exit, so the loop needs no branch a pixel.
+        for (int32_t i = 0; i < cols; i += 64) {
+            const int32_t end = std::min(cols, i + 64);
+            Rgb differs = 0;
+            for (int32_t k = i; k < end; ++k)
+                differs |= own[k] ^ shown[map[std::size_t(k)]];
+            if (differs != 0)
+                return false;
+        }
+        lastShown = shown;
+        lastOwn = own;
+    }
+    return true;
+}
+
 void drawAt00(Bitmap& dst, const Bitmap& src) {
     const int32_t w = std::min(dst.width(), src.width());
     const int32_t h = std::min(dst.height(), src.height());

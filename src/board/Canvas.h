@@ -37,6 +37,12 @@ struct StretchJob {
 // the speed of the one long stream that a row across all blocks is.
 void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs);
 
+// True when stretching src's rectangle `from` onto `to` would put into every
+// pixel of `area` the very pixel that src has there, by the stretchCopy rule;
+// false where `area` reaches beyond src. Nothing is drawn; the comparison
+// stops at the first pixel that differs.
+bool stretchShowsSame(const Bitmap& src, const Rect& to, const Rect& from, const Rect& area);
+
 // Draws src whole with its top-left corner at (0, 0) of dst, clipped to dst.
 void drawAt00(Bitmap& dst, const Bitmap& src);
 

@@ -316,6 +316,27 @@ TEST_F(Win, MessageReportsTimeAndSwapsAndStopsTheGame) {
     EXPECT_EQ(panelText(w(), 2), QString(" Cserék száma: %1").arg(pairs));
 }
 
+TEST_F(Win, AMagusGameWinsWhenThePictureLooksWhole) {
+    // The right half, from the line between the 8th and 9th columns of
+    // cells, one flat colour: its one-cell blocks can't be told apart. The
+    // pairs put the columns right from the left.
+    Bitmap sky = picture();
+    for (int32_t y = 0; y < sky.height(); ++y)
+        std::fill(sky.row(y) + 80, sky.row(y) + sky.width(), rgb(120, 170, 230));
+    startGame(1, 77u, sky);
+    platform.answers = {kIdNo};
+    platform.tick += 5000;
+    const int pairs = solveByClicks(true); // every cell right by eye
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_FALSE(p().playing());
+    EXPECT_FALSE(IsSolved(p().arrangement(), p().blocks())) << "won before looking whole";
+    const int seconds = int((platform.tick - p().startTick() + 500) / 1000);
+    EXPECT_TRUE(platform.boxes[0].text.contains(
+        QString("\r%1 másodperc alatt %2 próbával!\r").arg(seconds).arg(pairs)))
+        << platform.boxes[0].text.toStdString();
+    EXPECT_EQ(shown(), sky);
+}
+
 TEST_F(Win, ElapsedTimeIsRoundedToTheNearestSecond) {
     const uint32_t seed = findSeed(
         18, [](std::size_t n) { return n >= 3; }, false);

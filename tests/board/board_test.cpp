@@ -19,6 +19,7 @@ using zuv::BlockList;
 using zuv::Board;
 using zuv::Canvas;
 using zuv::IsSolved;
+using zuv::kWhite;
 using zuv::Random;
 using zuv::Rect;
 using zuv::ResetArrangement;
@@ -332,6 +333,168 @@ TEST(BoardArrangement, SolvedOnlyWhenEveryBlockShowsItself) {
         EXPECT_FALSE(IsSolved(a, g.blocks)) << "entry " << i;
     }
     EXPECT_TRUE(IsSolved(untouchedArrangement(), BlockList{}));
+}
+
+// ---- A picture that looks whole -------------------------------------------
+
+// Pictures with areas of equal blocks: a flat right half (the repairs below
+// go from the left, so the last ones are among equal blocks), columns or
+// rows of one colour each (equal when stretched along them), one flat colour.
+Bitmap flatRightHalf(int32_t w, int32_t h) {
+    Bitmap b = patterned(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        std::fill(b.row(y) + w / 2, b.row(y) + w, zuv::rgb(90, 140, 200));
+    return b;
+}
+Bitmap columnStripes(int32_t w, int32_t h) {
+    Bitmap b = Bitmap::uninitialised(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            b.setPixel(x, y, zuv::rgb(uint8_t(x * 7), 60, 60));
+    return b;
+}
+Bitmap rowStripes(int32_t w, int32_t h) {
+    Bitmap b = Bitmap::uninitialised(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        std::fill(b.row(y), b.row(y) + w, zuv::rgb(60, uint8_t(y * 5), 60));
+    return b;
+}
+
+Bitmap flat(int32_t w, int32_t h) {
+    return Bitmap::filled(w, h, zuv::rgb(30, 90, 30));
+}
+
+// The board as the player sees it, outlines drawn, equals the whole picture
+// with the outlines on it.
+bool looksWhole(Game& g) {
+    g.board().DrawOutlines();
+    Canvas whole;
+    whole.assign(g.source);
+    Board(g.source, whole, g.blocks, g.arrangement, g.rng).DrawOutlines();
+    return whole.bitmap() == g.canvas.bitmap();
+}
+
+struct LooksWholeCase {
+    const char* name;
+    Bitmap (*picture)(int32_t, int32_t);
+    bool equalBlocks; // some displaced blocks do look right
+};
+
+TEST(BoardLooksSolved, SolvedExactlyWhenTheBoardShowsTheWholePicture) {
+    const LooksWholeCase cases[] = {{"flat right half", flatRightHalf, true},
+                                    {"column stripes", columnStripes, true},
+                                    {"row stripes", rowStripes, true},
+                                    {"flat", flat, true},
+                                    {"every pixel its own", patterned, false}};
+    for (const LooksWholeCase& c : cases) {
+        int wholeButMoved = 0;
+        for (int32_t side : {1, 4, 10})
+            for (uint32_t seed : {3u, 4242u, 86399999u}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", side " << side << ", seed " << seed);
+                Game g(15 * 4 + 2, 15 * 5 + 1, side, seed);
+                g.source = c.picture(g.source.width(), g.source.height());
+                g.startGame();
+                g.board().ShuffleBlocks();
+                // Put contents back one at a time, asking after every swap.
+                for (;;) {
+                    const bool solved = IsSolved(g.arrangement, g.blocks, g.source);
+                    ASSERT_EQ(solved, looksWhole(g));
+                    if (solved && !IsSolved(g.arrangement, g.blocks))
+                        ++wholeButMoved;
+                    int32_t i = 0;
+                    while (i < g.count() && g.arrangement[std::size_t(i)] == i)
+                        ++i;
+                    if (i == g.count())
+                        break;
+                    int32_t j = 0;
+                    while (g.arrangement[std::size_t(j)] != i)
+                        ++j;
+                    g.board().SwapBlocks(i, j);
+                }
+                EXPECT_TRUE(IsSolved(g.arrangement, g.blocks, g.source));
+            }
+        EXPECT_EQ(wholeButMoved > 0, c.equalBlocks) << c.name;
+    }
+}
+
+TEST(BoardLooksSolved, OnePixelOffTheOutlinesTellsBlocksApart) {
+    // Two blocks of one size side by side on a flat picture.
+    const BlockList two = {{0, 0, 11, 9}, {10, 0, 21, 9}};
+    Game g(21, 9, two);
+    g.source = flat(21, 9);
+    g.source.setPixel(4, 4, kWhite); // inside block 0
+    g.startGame();
+    g.board().SwapBlocks(0, 1);
+    EXPECT_FALSE(IsSolved(g.arrangement, g.blocks, g.source));
+    g.board().SwapBlocks(0, 1);
+    EXPECT_TRUE(IsSolved(g.arrangement, g.blocks, g.source));
+
+    // A pixel on an outline is black on the board: it tells nothing apart.
+    for (auto [x, y] : {std::pair{0, 4}, std::pair{10, 4}, std::pair{4, 0}, std::pair{15, 8}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        g.source = flat(21, 9);
+        g.source.setPixel(x, y, kWhite);
+        g.startGame();
+        g.board().SwapBlocks(0, 1);
+        EXPECT_TRUE(IsSolved(g.arrangement, g.blocks, g.source));
+        EXPECT_TRUE(looksWhole(g));
+    }
+}
+
+TEST(BoardLooksSolved, StretchedBlocksOfEqualContentWin) {
+    // Blocks of different sizes: stripes stretched along themselves, and
+    // flat content stretched both ways.
+    const BlockList column = {{0, 0, 11, 7}, {0, 6, 11, 31}, {10, 0, 46, 31}};
+    const BlockList row = {{0, 0, 11, 31}, {10, 0, 46, 31}};
+    const struct {
+        const char* name;
+        Bitmap picture;
+        BlockList blocks;
+        std::pair<int32_t, int32_t> swap;
+        bool solved;
+    } cases[] = {
+        {"column stripes, taller", columnStripes(46, 31), column, {0, 1}, true},
+        {"column stripes, wider", columnStripes(46, 31), column, {0, 2}, false},
+        {"row stripes, wider", rowStripes(46, 31), row, {0, 1}, true},
+        {"row stripes, taller", rowStripes(46, 31), column, {0, 1}, false},
+        {"flat, both ways", flat(46, 31), column, {1, 2}, true},
+        {"every pixel its own", patterned(46, 31), column, {0, 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g(46, 31, c.blocks);
+        g.source = c.picture;
+        g.startGame();
+        g.board().SwapBlocks(c.swap.first, c.swap.second);
+        EXPECT_FALSE(IsSolved(g.arrangement, g.blocks));
+        EXPECT_EQ(IsSolved(g.arrangement, g.blocks, g.source), c.solved);
+        EXPECT_EQ(looksWhole(g), c.solved);
+    }
+}
+
+TEST(BoardLooksSolved, EveryArrangementCaseHoldsOnAPictureOfDistinctPixels) {
+    Game g(15 * 3, 15 * 3, 10, 8u);
+    ASSERT_GE(g.count(), 3);
+    EXPECT_TRUE(IsSolved(g.arrangement, g.blocks, g.source));
+    g.arrangement[std::size_t(g.count())] = 0;
+    EXPECT_TRUE(IsSolved(g.arrangement, g.blocks, g.source));
+    g.board().SwapBlocks(g.count() - 1, 0);
+    EXPECT_FALSE(IsSolved(g.arrangement, g.blocks, g.source));
+    g.board().SwapBlocks(0, g.count() - 1);
+    for (int32_t i = 0; i < g.count(); ++i) {
+        Arrangement a = g.arrangement;
+        a[std::size_t(i)] = (i + 1) % g.count();
+        EXPECT_FALSE(IsSolved(a, g.blocks, g.source)) << "entry " << i;
+    }
+    EXPECT_TRUE(IsSolved(untouchedArrangement(), BlockList{}, g.source));
+    EXPECT_TRUE(IsSolved(untouchedArrangement(), BlockList{}, Bitmap()));
+    // Before any picture (the blocks lie on no pixels) only the arrangement
+    // tells.
+    Arrangement swapped = g.arrangement;
+    std::swap(swapped[0], swapped[1]);
+    EXPECT_FALSE(IsSolved(swapped, g.blocks, Bitmap()));
+    EXPECT_TRUE(IsSolved(g.arrangement, g.blocks, Bitmap()));
 }
 
 // ---- Shuffle --------------------------------------------------------------
