@@ -12,7 +12,9 @@
 // missing, even for a 1-byte file), the headers and masks ("Stream read
 // error" when the file ends inside them, "Bitmap image is not valid" when
 // they make no sense), the pixel limit ("Out of memory", from the size alone),
-// then the palette and the pixel data ("Stream read error"). Nothing is
+// a palette count beyond what the depth needs that the file doesn't hold
+// ("Bitmap image is not valid"), then the palette and the pixel data ("Stream
+// read error"). Nothing is
 // allocated for uncompressed pixels that the file cannot fill.
 
 namespace zuv {
@@ -25,14 +27,25 @@ namespace {
 // be meant: writers that leave the field unset produce those. The pixels are
 // then taken to follow the palette as the headers declare it. Any other
 // offset is believed, even past the palette (a gap is skipped) or before its
-// declared end (the palette is cut there and its missing entries are black).
+// declared end (the palette is cut there and its missing entries are black),
+// unless the headers declare more colours than the depth can choose and the
+// file does not hold them all before the pixels.
 struct Layout {
     uint64_t paletteEntries = 0; // entries to read
     uint64_t pixelStart = 0;
 };
 
-Layout layoutOf(const BmpHeader& h) {
+Layout layoutOf(const BmpHeader& h, std::size_t fileSize) {
     Layout layout;
+    // More colours than the depth can choose, and not all in the file
+    // before the pixels: the count is nonsense, not a file cut short.
+    if (h.bitsPerPixel <= 8 && h.declaredColours > uint64_t(1) << h.bitsPerPixel) {
+        uint64_t room = fileSize > h.paletteStart ? fileSize - h.paletteStart : 0;
+        if (h.pixelOffset >= h.paletteStart)
+            room = std::min<uint64_t>(room, h.pixelOffset - h.paletteStart);
+        if (h.declaredColours > room / h.paletteEntrySize)
+            throw Error(kBmpNotValid);
+    }
     uint64_t available = h.declaredColours;
     if (h.pixelOffset >= h.paletteStart) {
         layout.pixelStart = h.pixelOffset;
@@ -90,7 +103,7 @@ Bitmap readBmp(std::span<const uint8_t> file) {
     if (!fitsPixelLimit(header.width, header.height))
         throw Error(kOutOfMemory);
 
-    const Layout layout = layoutOf(header);
+    const Layout layout = layoutOf(header, file.size());
     const BmpPalette palette = readPalette(file, header, layout.paletteEntries);
     if (layout.pixelStart > file.size())
         throw Error(kBmpReadError);

@@ -123,7 +123,7 @@ TEST_F(HostileFiles, EachGetsItsErrorAndTheGameGoesOnUntouched) {
              .offset(0)
              .withPixels({0, 0, 0, 0, 0, 0, 0, 0})
              .write(),
-         "Stream read error."},
+         "Bitmap image is not valid."},
         {"offset-past-end.bmp", BmpFile().size(2, 2).offset(1'000'000).withPixels(pixels24).write(),
          "Stream read error."},
         {"truncated-rows.bmp", BmpFile().size(50, 50).withPixels(Bytes(100, 7)).write(),

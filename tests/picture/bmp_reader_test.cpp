@@ -327,15 +327,20 @@ TEST(BmpReader, PixelOffsetDecidesWhereThePaletteEnds) {
     expect4(eightBit({c0, c1, c2, c3}, {0, 1, 2, 3, 4}).colours(0).write());
     // A gap between the palette and the pixels is skipped.
     expect4(eightBit({c0, c1, c2, c3}, {0, 1, 2, 3, 4}).withGap(7).write());
-    // Millions declared, two stored, and an offset that tells.
-    const Bytes many = BmpFile()
-                           .size(2, 1)
-                           .bits(1)
-                           .withPalette({c0, c1})
-                           .colours(5'000'000)
-                           .withPixels({0x40, 0, 0, 0})
-                           .write();
-    expectPicture(readBmp(many), 2, 1, [&](int x, int) { return x ? c1 : c0; });
+    // As many declared as 8 bits can choose, four stored, and an offset that
+    // tells.
+    expect4(eightBit({c0, c1, c2, c3}, {0, 1, 2, 3, 4}).colours(256).write());
+}
+
+TEST(BmpReader, PaletteLongerThanTheDepthNeedsReadsWhenAllOfItIsThere) {
+    // 300 entries for 8 bits, every one in the file: the first 256 count.
+    std::vector<Rgb> palette;
+    for (uint32_t i = 0; i < 300; ++i)
+        palette.push_back(colourNo(i));
+    const Bytes indices = {0, 1, 254, 255};
+    const Bytes file = eightBit(palette, indices).write();
+    expectPicture(readBmp(file), 4, 1,
+                  [&](int x, int) { return colourNo(indices[std::size_t(x)]); });
 }
 
 TEST(BmpReader, OffsetOfZeroOrIntoTheHeadersMeansRightAfterThePalette) {
@@ -552,6 +557,8 @@ std::vector<BadFile> badFiles() {
              .withPixels(Bytes(4, 0))
              .write(),
          kReadError},
+        // More colours than the depth can choose that the file doesn't hold
+        // before its pixels: the count is nonsense, not the file cut short.
         {"MillionsOfColoursNoOffset",
          BmpFile()
              .bits(1)
@@ -560,7 +567,41 @@ std::vector<BadFile> badFiles() {
              .offset(0)
              .withPixels(Bytes(4, 0))
              .write(),
-         kReadError},
+         kNotValid},
+        {"MillionsOfColoursTwoStored",
+         BmpFile()
+             .size(2, 1)
+             .bits(1)
+             .withPalette({kWhite, kWhite})
+             .colours(5'000'000)
+             .withPixels({0x40, 0, 0, 0})
+             .write(),
+         kNotValid},
+        {"PaletteRunsFarPastTheEnd",
+         BmpFile().size(4, 1).bits(8).colours(305'402'420).withPixels(Bytes(4, 0)).write(),
+         kNotValid},
+        {"PaletteOf300RunsIntoThePixels",
+         BmpFile()
+             .size(4, 1)
+             .bits(8)
+             .withPalette(std::vector<Rgb>(4, kWhite))
+             .colours(300)
+             .withPixels(Bytes(2000, 0))
+             .write(),
+         kNotValid},
+        {"PaletteOf20For4BitsRunsPastTheEnd",
+         BmpFile()
+             .size(2, 1)
+             .bits(4)
+             .withPalette(std::vector<Rgb>(16, kWhite))
+             .colours(20)
+             .offset(0)
+             .withPixels(Bytes(4, 0))
+             .write(),
+         kNotValid},
+        // Beyond the pixel limit that still comes first.
+        {"HugeWithNonsensePalette",
+         BmpFile().size(100000, 100000).bits(8).colours(305'402'420).write(), kNoMemory},
         {"EndsInOs2CorePalette",
          cut(BmpFile().header(12).bits(8).withPalette(full).write(), 14 + 12 + 700), kReadError},
         {"OffsetPastEnd", patched(ok, kOffset, uint32_t(ok.size() + 1)), kReadError},
