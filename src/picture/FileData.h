@@ -1,14 +1,47 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace zuv {
 
+// A file's bytes, mapped read-only where the system can map the file, read
+// into memory where it can't. Pages of a mapping are read only when first
+// touched, so a reader that refuses a file from its first bytes never takes
+// in the rest.
+class FileBytes {
+public:
+    FileBytes() = default;
+    ~FileBytes();
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&& other) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    bool mapped() const { return mapped_; }
+
+    // The whole content of a file, mapped or read; throws as readWholeFile.
+    static FileBytes open(const std::string& path);
+    // The same read into memory, never mapped: what open falls back to.
+    static FileBytes read(const std::string& path);
+
+private:
+    void release();
+
+    const uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+    std::vector<uint8_t> copy_;
+};
+
 // The whole content of a file. Throws zuv::Error("Cannot open file NAME")
-// when the file cannot be opened, and "Stream read error" when reading it
-// fails part-way.
+// when the file cannot be opened or is no regular file, "Out of memory" when
+// it is larger than the pixel limit, and "Stream read error" when reading
+// it fails part-way.
 std::vector<uint8_t> readWholeFile(const std::string& path);
 
 // True for an existing file that is not a folder.

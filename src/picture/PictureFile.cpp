@@ -8,10 +8,12 @@
 namespace zuv {
 
 Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel) {
-    const std::vector<uint8_t> data = readWholeFile(path);
+    // Mapped: a file the readers refuse from its first bytes is never read
+    // whole.
+    const FileBytes file = FileBytes::open(path);
     if (isJpegName(path))
-        return decodeJpeg(data, screenBitsPerPixel);
-    return readBmp(data);
+        return decodeJpeg(file.bytes(), screenBitsPerPixel);
+    return readBmp(file.bytes());
 }
 
 } // namespace zuv

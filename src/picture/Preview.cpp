@@ -78,7 +78,8 @@ Bitmap fitInto(Bitmap picture, int maxWidth, int maxHeight) {
 Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight) {
     if (maxWidth <= 0 || maxHeight <= 0)
         return Bitmap(); // nowhere to show it
-    const std::vector<uint8_t> data = readWholeFile(path);
+    const FileBytes file = FileBytes::open(path);
+    const std::span<const uint8_t> data = file.bytes();
     Bitmap picture =
         isJpegName(path) ? decodeJpegReduced(data, maxWidth, maxHeight) : readBmp(data);
     return fitInto(std::move(picture), maxWidth, maxHeight);
