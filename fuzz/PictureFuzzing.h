@@ -87,12 +87,18 @@ template <typename Read> Outcome outcomeOf(const char* reader, Read read) {
     }
 }
 
+// Whether two readers may differ on "Out of memory": decoding for an 8-bit
+// screen needs more of it than for a colour one; the preview refuses exactly
+// what the load refuses.
+enum class Memory { MayDiffer, Agrees };
+
 // Two readers of the same file must agree on whether it is a picture and
-// on the reason when it is not; "Out of memory" may differ, as the readers
-// need different amounts of it.
+// on the reason when it is not.
 inline void expectSameOutcome(const Outcome& a, const char* readerA, const Outcome& b,
-                              const char* readerB) {
-    if (a == b || (a && *a == kOutOfMemory) || (b && *b == kOutOfMemory))
+                              const char* readerB, Memory memory = Memory::Agrees) {
+    if (a == b)
+        return;
+    if (memory == Memory::MayDiffer && ((a && *a == kOutOfMemory) || (b && *b == kOutOfMemory)))
         return;
     auto text = [](const Outcome& o) { return o ? "\"" + *o + "\"" : std::string("a picture"); };
     throw BrokenPromise(std::string(readerA) + " gives " + text(a) + ", " + readerB + " " +
@@ -211,7 +217,7 @@ inline bool fuzzJpeg(Bytes file, const Options& options) {
         return false;
     const Outcome full = outcomeOf("decodeJpeg/24", [&] { return decodeJpeg(file, 24); });
     const Outcome quantised = outcomeOf("decodeJpeg/8", [&] { return decodeJpeg(file, 8); });
-    expectSameOutcome(full, "decodeJpeg at 24 bits", quantised, "at 8 bits");
+    expectSameOutcome(full, "decodeJpeg at 24 bits", quantised, "at 8 bits", Memory::MayDiffer);
     if (!options.previewStem.empty())
         expectSameOutcome(full, "decodeJpeg", previewOutcome(file, options.previewStem + ".jpg"),
                           "the preview");

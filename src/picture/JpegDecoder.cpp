@@ -77,6 +77,17 @@ void limitScans(j_common_ptr common) {
     }
 }
 
+// The probe of the full-size load's buffers (see roomAtFullSize) stops the
+// library with this code, which no message of its own has.
+constexpr int kStoppedBeforeTheData = -1;
+
+// Called once the library has claimed its buffers and before it takes in
+// any picture data: stops it there, through the error trap.
+void stopBeforeTheData(j_common_ptr cinfo) {
+    cinfo->err->msg_code = kStoppedBeforeTheData;
+    std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
+}
+
 // What the caller wants: the screen depth (8 or less quantises every file)
 // and, for a quick look, the box the picture will be fitted into.
 struct Request {
@@ -281,8 +292,9 @@ private:
     throw Error("JPEG error #" + std::to_string(code));
 }
 
-Bitmap decode(std::span<const uint8_t> file, const Request& request) {
-    Decompressor d;
+// Reads the header and sets the limits: afterwards startPixels claims the
+// library's buffers, or fails for want of room.
+void prepare(Decompressor& d, std::span<const uint8_t> file, const Request& request) {
     if (int code = readHeader(d, file.data(), file.size(), request))
         throwJpegError(code);
     // Refuse a header that promises more pixels than a picture may hold
@@ -300,6 +312,29 @@ Bitmap decode(std::span<const uint8_t> file, const Request& request) {
         std::size_t(d.cinfo.output_width) * d.cinfo.output_height * sizeof(Rgb);
     d.cinfo.mem->max_memory_to_use = static_cast<long>(
         std::max<std::size_t>(kMaxPixelBytes - pictureBytes, 1)); // 0 would mean no limit
+}
+
+// Throws what loading the file at full size would throw when its library
+// buffers are set up: the same header, limits and buffers, claimed but never
+// filled, so it costs next to nothing even for a huge progressive file.
+void expectRoomAtFullSize(std::span<const uint8_t> file, int screenBitsPerPixel) {
+    Request full;
+    full.screenBitsPerPixel = screenBitsPerPixel;
+    Decompressor probe;
+    prepare(probe, file, full);
+    probe.scanLimit.mgr.progress_monitor = stopBeforeTheData;
+    const int code = startPixels(probe);
+    if (code != 0 && code != kStoppedBeforeTheData)
+        throwJpegError(code);
+}
+
+Bitmap decode(std::span<const uint8_t> file, const Request& request) {
+    // A reduced picture needs less of the library, but what the load
+    // refuses is refused here too, before any decoding.
+    if (request.reduce)
+        expectRoomAtFullSize(file, request.screenBitsPerPixel);
+    Decompressor d;
+    prepare(d, file, request);
     if (int code = startPixels(d))
         throwJpegError(code);
 

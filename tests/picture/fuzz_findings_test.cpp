@@ -115,6 +115,16 @@ TEST(JpegGuards, LibraryMemorySharesThePixelLimit) {
         std::vector<uint8_t> jpg = smallJpeg(dir, c.options);
         test::setFrameSize(jpg, c.side, c.side);
         EXPECT_EQ(outcome([&] { return decodeJpeg(jpg, c.screenBits); }), kOutOfMemory) << c.what;
+        // The preview refuses what the load refuses, though its shrunk
+        // picture would leave the library room; and before decoding anything.
+        if (c.screenBits == 24) {
+            const std::string file = dir.file("limit.jpg");
+            test::writeBytes(file, jpg);
+            EXPECT_EQ(outcome([&] { return decodeJpegReduced(jpg, 200, 200); }), kOutOfMemory)
+                << c.what;
+            EXPECT_EQ(outcome([&] { return decodePreview(file, 200, 200); }), kOutOfMemory)
+                << c.what;
+        }
     }
     // The coefficients alone pass the limit: the shrunk preview is refused too.
     std::vector<uint8_t> jpg = smallJpeg(dir, "-progressive -sample 1x1");
