@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "board/Error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,7 +14,8 @@
 namespace zuv {
 
 QString applicationTitle(const std::string& programFilePath) {
-    const QString name = QFileInfo(QString::fromStdString(programFilePath)).completeBaseName();
+    const QString name =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(programFilePath))).completeBaseName();
     if (name.isEmpty())
         return name;
     return name.left(1).toUpper() + name.mid(1).toLower();
@@ -30,7 +32,8 @@ QString errorMessageOf(std::exception_ptr error) {
     } catch (...) {
         message = "Unknown error";
     }
-    return QString::fromStdString(errorReportText(message));
+    // File names in messages are the file system's bytes.
+    return QFile::decodeName(QByteArray::fromStdString(errorReportText(message)));
 }
 
 Application::Application(int& argc, char** argv, Platform& platform)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
@@ -161,7 +162,7 @@ std::string droppedFile(const QMimeData* mime) {
     if (!mime || !mime->hasUrls() || mime->urls().isEmpty())
         return {};
     const QUrl url = mime->urls().front();
-    return url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
+    return url.isLocalFile() ? QFile::encodeName(url.toLocalFile()).toStdString() : std::string();
 }
 
 // A dialog or message box of the game is open: the game waits for its answer

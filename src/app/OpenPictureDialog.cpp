@@ -102,7 +102,7 @@ std::optional<std::string> OpenPictureDialog::choose(QWidget* owner,
     // on every file system.
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(nameFilters());
-    dialog.setDirectory(QString::fromStdString(initialFolder));
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialFolder)));
     addPreview(dialog);
     if (lastFilter_ >= 0)
         dialog.selectNameFilter(nameFilters()[lastFilter_]);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 namespace zuv {
 
@@ -92,8 +94,21 @@ int QtPlatform::screenBitsPerPixel() {
 }
 
 std::string QtPlatform::programFilePath() {
-    const QString path = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    return path.toStdString();
+    // The link's bytes as they are: a folder name that is no UTF-8 would not
+    // survive a trip through QString.
+    std::string path(4096, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0)
+            break;
+        if (std::size_t(n) < path.size()) {
+            path.resize(std::size_t(n));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+    const QString qt = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    return QFile::encodeName(qt).toStdString();
 }
 
 } // namespace zuv

@@ -1,6 +1,10 @@
 // The real platform layer: its message boxes speak Hungarian, break the
 // game's lines, and answer as the game expects.
+#include "GameFixture.h"
 #include "app/QtPlatform.h"
+#include "picture/PictureFolder.h"
+#include "support/BmpFile.h"
+#include "support/TempDir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +12,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -135,4 +141,45 @@ TEST(QtPlatform, ClockSeedAndProgramPathAreSane) {
     EXPECT_EQ(path.front(), '/');
     EXPECT_NE(path.find("app_tests"), std::string::npos);
     EXPECT_GT(platform.screenSize().width(), 0);
+}
+
+namespace {
+class ProgramFolder : public zuv::test::GameFixture {};
+} // namespace
+
+// The program file's path is the link's bytes, whatever they are; started
+// by the test below from a folder named in bytes that are no UTF-8, the game
+// takes its picture from there.
+TEST_F(ProgramFolder, IsTheRunningFilesFolderAsBytes) {
+    const std::string path = QtPlatform().programFilePath();
+    EXPECT_EQ(path, std::filesystem::read_symlink("/proc/self/exe").string());
+    const char* expected = std::getenv("ZUV_TEST_PROGRAM_FOLDER");
+    if (!expected)
+        return;
+    EXPECT_EQ(folderOf(path), expected);
+    platform.programPath = path;
+    w().FormActivate(&w());
+    EXPECT_TRUE(chooser.openedAt.empty()) << "the picture beside the program was not found";
+    EXPECT_EQ(p().source().width(), 31);
+    EXPECT_TRUE(p().playing());
+}
+
+TEST(QtPlatform, AProgramFolderNamedInBytesThatAreNoUtf8Works) {
+    zuv::test::TempDir dir;
+    const std::string folder = dir.folder() + "k\xE9pek \xFF\xFE/";
+    std::filesystem::create_directory(folder);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string program = folder + "zuvendel_tests";
+    std::error_code linked;
+    std::filesystem::create_hard_link(self, program, linked);
+    if (linked)
+        std::filesystem::copy_file(self, program);
+    zuv::test::TempDir pictures; // written as the game's own picture would be
+    std::filesystem::rename(
+        pictures.write("kép.bmp", zuv::test::bmp24(zuv::test::distinctPicture(31, 20))),
+        folder + "k\xE9p.bmp");
+    const std::string command = "ZUV_TEST_PROGRAM_FOLDER='" + folder + "' '" + program +
+                                "' --gtest_filter=ProgramFolder.IsTheRunningFilesFolderAsBytes "
+                                ">/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "rerun: " << command;
 }
