@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     zuv::Application app(argc, argv, platform);
     displayGuard.release();
     app.installHungarianTranslations();
+    QApplication::setFont(zuv::TFormZuvendel::windowFont());
     // The desktop's menu entry and icon belong to this window.
     QGuiApplication::setDesktopFileName(QStringLiteral("zuvendel"));
     QIcon icon;
