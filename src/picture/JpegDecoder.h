@@ -18,7 +18,9 @@ Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel = 24);
 // shrinks the picture while decoding by the largest of 1/2, 1/4 and 1/8 after
 // which it still reaches boxWidth in width or boxHeight in height, so that
 // fitting the result into the box never has to enlarge it. Full size when no
-// reduction keeps it that large.
-Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight);
+// reduction keeps it that large. `fullSize`, when given, receives the size
+// the file gives the picture.
+Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight,
+                         PictureSize* fullSize = nullptr);
 
 } // namespace zuv

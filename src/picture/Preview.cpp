@@ -75,12 +75,20 @@ Bitmap fitInto(Bitmap picture, int maxWidth, int maxHeight) {
 
 } // namespace
 
-Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight) {
+Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight, PictureSize* size) {
     if (maxWidth <= 0 || maxHeight <= 0)
         return Bitmap(); // nowhere to show it
     const std::vector<uint8_t> data = readWholeFile(path);
-    Bitmap picture =
-        isJpegName(path) ? decodeJpegReduced(data, maxWidth, maxHeight) : readBmp(data);
+    PictureSize full;
+    Bitmap picture;
+    if (isJpegName(path)) {
+        picture = decodeJpegReduced(data, maxWidth, maxHeight, &full);
+    } else {
+        picture = readBmp(data);
+        full = {picture.width(), picture.height()};
+    }
+    if (size)
+        *size = full;
     return fitInto(std::move(picture), maxWidth, maxHeight);
 }
 
