@@ -13,6 +13,11 @@ set(ZUV_MAINTAINER "Zuvendel developers <developers@zuvendel.invalid>"
 # cannot be fetched.
 set(ZUV_SCREENSHOT_URL ""
   CACHE STRING "Web address of the screenshot named in the AppStream file (none when empty)")
+# Build folders made before keep the old default in their cache, an address
+# that can never resolve.
+if(ZUV_SCREENSHOT_URL STREQUAL "https://zuvendel.invalid/screenshot.png")
+  set_property(CACHE ZUV_SCREENSHOT_URL PROPERTY VALUE "")
+endif()
 
 set(ZUV_PROGRAM_DIR lib/zuvendel)
 set(ZUV_PACKAGING_BIN ${CMAKE_BINARY_DIR}/packaging)
