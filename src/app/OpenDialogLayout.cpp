@@ -1,11 +1,13 @@
 #include "OpenDialogLayout.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -74,29 +76,57 @@ void fitColumns(QTreeView& view) {
         0, std::max(12 * metrics.averageCharWidth(), view.viewport()->width() - others));
 }
 
-} // namespace
-
-void fitDialogLayout(QFileDialog& dialog) {
-    QSize size = kDialogSize;
-    if (const QScreen* screen = dialog.screen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    dialog.resize(size);
-
-    // The columns are fitted once the dialog is up, and again when the
-    // folder it opens at has been read; later the player's widths stay.
-    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        QTimer::singleShot(0, details, [details] { fitColumns(*details); });
-        const auto* proxy = dialog.proxyModel();
-        if (auto* files =
-                qobject_cast<QFileSystemModel*>(proxy ? proxy->sourceModel() : details->model()))
-            QObject::connect(
-                files, &QFileSystemModel::directoryLoaded, details,
-                [details] { fitColumns(*details); }, Qt::SingleShotConnection);
+// Fits the columns whenever what the list shows changes (the folder is read
+// and its files' details come in the background), until the player sizes a
+// column by hand; the side bar once the dialog is up.
+class LayoutFitter : public QObject {
+public:
+    LayoutFitter(QFileDialog& dialog, QTreeView* details, QFileSystemModel* files)
+        : QObject(&dialog), dialog_(dialog), details_(details) {
+        // Qt itself resizes sections too (the last one stretches): only a
+        // press on the header tells of the player's hand.
+        if (details_)
+            details_->header()->viewport()->installEventFilter(this);
+        if (files) {
+            connect(files, &QFileSystemModel::directoryLoaded, this, &LayoutFitter::schedule);
+            connect(files, &QAbstractItemModel::rowsInserted, this, &LayoutFitter::schedule);
+            connect(files, &QAbstractItemModel::dataChanged, this, &LayoutFitter::schedule);
+            connect(files, &QAbstractItemModel::layoutChanged, this, &LayoutFitter::schedule);
+        }
+        QTimer::singleShot(0, this, [this] {
+            fitSidebar();
+            fitColumnsNow();
+        });
     }
 
-    auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
-    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
-    if (sidebar && splitter && splitter->count() == 2) {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            byHand_ = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Many changes come in a burst: one fit once they are handled.
+    void schedule() {
+        if (scheduled_ || byHand_ || !details_)
+            return;
+        scheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            scheduled_ = false;
+            fitColumnsNow();
+        });
+    }
+    void fitColumnsNow() {
+        if (byHand_ || !details_)
+            return;
+        fitColumns(*details_);
+    }
+    void fitSidebar() {
+        auto* sidebar = dialog_.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        auto* splitter = dialog_.findChild<QSplitter*>(QStringLiteral("splitter"));
+        if (!sidebar || !splitter || splitter->count() != 2)
+            return;
         // Its longest entry ("Számítógép") whole, with the list's frame.
         const QFontMetrics metrics(sidebar->font());
         const int wanted =
@@ -108,6 +138,25 @@ void fitDialogLayout(QFileDialog& dialog) {
             splitter->setSizes(sizes);
         }
     }
+
+    QFileDialog& dialog_;
+    QPointer<QTreeView> details_;
+    bool byHand_ = false;    // the player has sized a column
+    bool scheduled_ = false; // a fit is on its way
+};
+
+} // namespace
+
+void fitDialogLayout(QFileDialog& dialog) {
+    QSize size = kDialogSize;
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
+
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    const auto* proxy = dialog.proxyModel();
+    QAbstractItemModel* model = proxy ? proxy->sourceModel() : details ? details->model() : nullptr;
+    new LayoutFitter(dialog, details, qobject_cast<QFileSystemModel*>(model));
 }
 
 } // namespace zuv

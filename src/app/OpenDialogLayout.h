@@ -11,9 +11,10 @@ namespace zuv {
 void useLocaleSizes(QFileDialog& dialog);
 
 // Opens the dialog wide enough for its side bar, its columns and the preview
-// pane (about 900 × 560, less on a smaller screen), and widens the side bar
-// and the size column where the names and sizes would be cut; what the
-// player widened beyond that stays.
+// pane (about 900 × 560, less on a smaller screen). The side bar is widened
+// where its entries would be cut; the list's columns are fitted to what they
+// show, the name taking the rest, as the folder's details come in, until
+// the player sizes a column by hand.
 void fitDialogLayout(QFileDialog& dialog);
 
 } // namespace zuv
