@@ -13,6 +13,10 @@
 
 namespace zuv {
 
+namespace {
+const char kNoPreview[] = "Nincs előnézet";
+}
+
 PicturePreview::PicturePreview(QWidget* parent) : PicturePreview(decodePreview, parent) {}
 
 PicturePreview::PicturePreview(Decoder decoder, QWidget* parent)
@@ -21,10 +25,6 @@ PicturePreview::PicturePreview(Decoder decoder, QWidget* parent)
     const int frame = 2 * frameWidth();
     setFixedSize(kBox.width() + frame, kBox.height() + fontMetrics().height() + 4 + frame);
     present({});
-}
-
-namespace {
-const char kNoPreview[] = "Nincs előnézet";
 }
 
 void PicturePreview::present(const Shown& shown) {
