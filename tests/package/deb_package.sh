@@ -4,8 +4,8 @@
 # and checks it: its Debian-style file name, its exact file list (modes,
 # owners, link target; sizes and dates vary), that Depends holds both the
 # computed libraries and the run-time packages no linker sees, that lintian
-# finds nothing to report (infos included), that the program carries the
-# hardening the flags ask for, and that the game unpacked from it starts
+# finds nothing to report (infos included), that hardening-check finds the
+# hardening the flags ask for in the program, and that the game unpacked from it starts
 # through the desktop entry's Exec line with one of its own pictures.
 # Usage: deb_package.sh SOURCEDIR EXPECTED_FILES WORKDIR
 set -euo pipefail
@@ -56,17 +56,15 @@ if [ -n "$findings" ]; then
 fi
 
 dpkg-deb -x "$deb" "$work/root"
-# What hardening-check looks for, read from the program itself: relocations
-# bound at start and then read-only, the stack protector's and the fortified
-# functions' calls into glibc.
+# The hardening Debian's flags ask for: position-independent, stack
+# protector, fortified functions, relocations read-only and bound at start.
+# Control-flow protection is beyond this Debian's flags (stack clash
+# protection too, which hardening-check only reports as unknown).
 program=$work/root/usr/lib/zuvendel/zuvendel
-dynamic=$(readelf -d "$program")
-segments=$(readelf -lW "$program")
-symbols=$(readelf --dyn-syms -W "$program")
-grep -q 'BIND_NOW' <<< "$dynamic" || { echo "not linked with -z now"; fail=1; }
-grep -q 'GNU_RELRO' <<< "$segments" || { echo "not linked with -z relro"; fail=1; }
-grep -q '__stack_chk_fail' <<< "$symbols" || { echo "no stack protector"; fail=1; }
-grep -Eq ' __[a-z_]+_chk(@|$)' <<< "$symbols" || { echo "no fortified functions"; fail=1; }
+if ! hardening=$(hardening-check --nocfprotection "$program" 2>&1); then
+  echo "$hardening"
+  fail=1
+fi
 [ "$fail" -eq 0 ] || exit 1
 
 xvfb-run -a -s "-screen 0 1280x1024x24" \
