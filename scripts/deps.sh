@@ -12,7 +12,7 @@ test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-turbo-progs imagemagick xvfb xauth x11-utils xdotool
   clang libclang-rt-14-dev
-  dpkg-dev file desktop-file-utils appstream librsvg2-bin
+  dpkg-dev file desktop-file-utils appstream librsvg2-bin lintian devscripts
 )
 
 pkgs=("${run_pkgs[@]}")

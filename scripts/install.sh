@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game's Debian package and installs it: the game and its
-# pictures in /usr/lib/zuvendel, the command /usr/bin/zuvendel, the menu
-# entry, the icons and the AppStream file. "apt-get remove zuvendel" takes
+# pictures in /usr/lib/zuvendel, the command /usr/games/zuvendel, the menu
+# entry, the icons, the AppStream file, the manual page zuvendel(6) and the
+# copyright file. "apt-get remove zuvendel" takes
 # it away again. Installs whatever is missing first, as scripts/deps.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,11 +29,8 @@ fi
 
 # A build folder of its own, with only the game and its pictures.
 build="build-package"
-cmake --preset default -B "$build" -DZUV_BUILD_TESTS=OFF -DZUV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target zuvendel pictures
-rm -f "$build"/zuvendel_*.deb
-(cd "$build" && cpack -G DEB)
+bash scripts/make-package.sh "$build"
 debs=("$PWD/$build"/zuvendel_*.deb)
 # --reinstall: a rebuilt package of the same version replaces the installed one.
 "${sudo[@]}" apt-get install -y --reinstall "${debs[0]}"
-echo "Installed: start it from the menu (Games) or with the command zuvendel."
+echo "Installed: start it from the menu (Games) or with the command /usr/games/zuvendel."

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it.
+# Installs what is missing, builds the game (and its pictures) and starts
+# it. Without a display it stops after the build with status 1: the game
+# did not start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh run

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the normal
-# build first, then the same suite under AddressSanitizer and UBSan.
+# Installs what is missing, builds everything and runs every check: the
+# normal build's tests and one short benchmark pass, then the same tests
+# under AddressSanitizer and UBSan, then a minute of fuzzing per target.
+# About four minutes on six cores once the packages are installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test

@@ -55,12 +55,14 @@ protected:
 TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidget* parent)
     : QMainWindow(parent), OpenDialog(&chooser), platform_(platform) {
     setWindowTitle(QStringLiteral("Zuvendel kirakó"));
-    // A fixed single border: no resizing by dragging, but minimise and
-    // maximise stay.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+    // A fixed single border: no resizing by dragging. X11 and Wayland window
+    // managers refuse to maximise a window whose size is fixed, so the
+    // maximise button would do nothing: it is left out (CustomizeWindowHint
+    // keeps Qt from adding it back). The font is the application's, set
+    // once for this window, its menus and the dialogs alike.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(windowFont());
     setAcceptDrops(true); // pictures dropped from a file manager
 
     buildLayout();
@@ -126,7 +128,6 @@ void TFormZuvendel::buildLayout() {
     setFocusProxy(Image1);
 
     Bar = new StatusBar(client_);
-    Bar->setFont(font());
     Bar->setAccessibleName(QStringLiteral("Állapotsor"));
     Bar->resize(kClientWidth, kBarHeight);
     using Bevel = StatusPanel::Bevel;
@@ -244,8 +245,9 @@ bool TFormZuvendel::event(QEvent* e) {
 }
 
 void TFormZuvendel::changeEvent(QEvent* e) {
-    // The border is fixed, yet the window can be maximised: the game keeps
-    // its picture at the top left and the status bar follows the bottom edge.
+    // The border is fixed, yet a window manager may still maximise the
+    // window (a tiling one does): the game keeps its picture at the top left
+    // and the status bar follows the bottom edge.
     if (e->type() == QEvent::WindowStateChange)
         lockClientSize(!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
     QMainWindow::changeEvent(e);

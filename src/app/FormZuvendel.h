@@ -35,7 +35,9 @@ public:
     TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidget* parent = nullptr);
     ~TFormZuvendel() override;
 
-    // Arial, 12 pixels high, with faces of the same metrics to fall back on.
+    // Arial, 12 pixels high, with faces of the same metrics to fall back on:
+    // the application's font (main sets it), so the window, its menus and
+    // the dialogs share one typeface.
     static QFont windowFont();
 
     // Window events.

@@ -1,5 +1,6 @@
 #include "OpenPictureDialog.h"
 
+#include "OpenDialogLayout.h"
 #include "PicturePreview.h"
 
 #include <QAbstractItemView>
@@ -103,7 +104,9 @@ std::optional<std::string> OpenPictureDialog::choose(QWidget* owner,
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(nameFilters());
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialFolder)));
+    useLocaleSizes(dialog); // before the preview follows the list's selection
     addPreview(dialog);
+    fitDialogLayout(dialog);
     if (lastFilter_ >= 0)
         dialog.selectNameFilter(nameFilters()[lastFilter_]);
     restoreFile(dialog, lastFile_);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLocale>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
@@ -12,13 +13,33 @@
 
 namespace zuv {
 
+namespace {
+const char kNoPreview[] = "Nincs előnézet";
+}
+
 PicturePreview::PicturePreview(QWidget* parent) : PicturePreview(decodePreview, parent) {}
 
 PicturePreview::PicturePreview(Decoder decoder, QWidget* parent)
     : QFrame(parent), decoder_(std::move(decoder)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     const int frame = 2 * frameWidth();
-    setFixedSize(kBox.width() + frame, kBox.height() + frame);
+    setFixedSize(kBox.width() + frame, kBox.height() + fontMetrics().height() + 4 + frame);
+    present({});
+}
+
+void PicturePreview::present(const Shown& shown) {
+    picture_ = shown.picture;
+    if (picture_.isNull())
+        caption_ = QString::fromUtf8(kNoPreview);
+    else // "×" and "képpont" (pixel), the numbers grouped as Hungarian writes them
+        caption_ =
+            QStringLiteral("%1 × %2 képpont")
+                .arg(QLocale().toString(shown.size.width), QLocale().toString(shown.size.height));
+    update();
+}
+
+QRect PicturePreview::boxRect() const {
+    return QRect(contentsRect().topLeft(), kBox);
 }
 
 QImage PicturePreview::toImage(const Bitmap& bitmap) {
@@ -39,31 +60,34 @@ void PicturePreview::showFile(const QString& path) {
     const uint64_t request = ++request_;
     if (pending_)
         pending_->cancel(); // frees the pool of a read nobody waits for, unless it has begun
-    picture_ = QImage();
-    update();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        present({});
         emit settled();
         return;
     }
+    picture_ = QImage();
+    caption_.clear();
+    update();
 
     // The task owns copies of all it uses: it may outlive the pane when the
     // dialog closes while a big file is being read.
     auto read = [decoder = decoder_, name = QFile::encodeName(path).toStdString()]() {
         try {
-            return toImage(decoder(name, kBox.width(), kBox.height()));
+            Shown shown;
+            shown.picture = toImage(decoder(name, kBox.width(), kBox.height(), &shown.size));
+            return shown;
         } catch (...) {
-            return QImage(); // not a picture: the pane stays empty, no error report
+            return Shown(); // not a picture: no preview, no error report
         }
     };
-    auto* watcher = new QFutureWatcher<QImage>(this);
+    auto* watcher = new QFutureWatcher<Shown>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
         watcher->deleteLater();
         if (request != request_)
             return; // the selection has moved on
         // Only a cancelled read has no result, and only stale reads are
         // cancelled; the check keeps result() from ever meeting an empty one.
-        picture_ = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
-        update();
+        present(watcher->future().resultCount() > 0 ? watcher->result() : Shown());
         emit settled();
     });
     watcher->setFuture(QtConcurrent::run(std::move(read)));
@@ -72,19 +96,26 @@ void PicturePreview::showFile(const QString& path) {
 
 void PicturePreview::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (picture_.isNull())
+    QPainter painter(this);
+    const QRect box = boxRect() & contentsRect();
+    if (picture_.isNull()) {
+        // "Nincs előnézet" in the middle of the empty box, dimmed.
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, caption_);
         return;
+    }
     // The reader has fitted it into the box already; scale only if the pane
     // came out smaller than that.
-    const QRect area = contentsRect();
     QSize size = picture_.size();
-    if (size.width() > area.width() || size.height() > area.height())
-        size.scale(area.size(), Qt::KeepAspectRatio);
+    if (size.width() > box.width() || size.height() > box.height())
+        size.scale(box.size(), Qt::KeepAspectRatio);
     QRect target(QPoint(0, 0), size);
-    target.moveCenter(area.center());
-    QPainter painter(this);
+    target.moveCenter(box.center());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, picture_);
+    const QRect line(box.left(), box.bottom() + 1, box.width(),
+                     contentsRect().bottom() - box.bottom());
+    painter.drawText(line, Qt::AlignCenter, caption_);
 }
 
 } // namespace zuv

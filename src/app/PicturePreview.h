@@ -18,16 +18,20 @@ namespace zuv {
 // The preview pane of the open-picture dialog: a small picture of the file
 // under the cursor, read with the game's own readers. Reading runs on a pool
 // thread, so a huge file never holds up the dialog; a result that arrives
-// after the selection has moved on is dropped. A folder, a file that cannot
-// be read as a picture or no file at all simply shows nothing.
+// after the selection has moved on is dropped. Under the picture a line
+// gives its own size in pixels; a folder, a file that cannot be read as a
+// picture or no file at all show "Nincs előnézet" (no preview) instead.
 class PicturePreview : public QFrame {
     Q_OBJECT
 public:
-    // Makes the small picture of a file that fits width × height; throws
-    // when the file is no picture. Runs on a pool thread.
-    using Decoder = std::function<Bitmap(const std::string& path, int width, int height)>;
+    // Makes the small picture of a file that fits width × height and puts
+    // the picture's own size into `size`; throws when the file is no
+    // picture. Runs on a pool thread.
+    using Decoder =
+        std::function<Bitmap(const std::string& path, int width, int height, PictureSize* size)>;
 
-    // The area the picture is fitted into, in pixels.
+    // The area the picture is fitted into, in pixels; the caption's line
+    // lies below it.
     static constexpr QSize kBox{200, 200};
 
     explicit PicturePreview(QWidget* parent = nullptr);
@@ -40,6 +44,9 @@ public:
     // is being read and when there is none).
     const QString& file() const { return file_; }
     const QImage& picture() const { return picture_; }
+    // What the pane says: the picture's size ("800 × 600 képpont"), "Nincs
+    // előnézet" when there is nothing to show, empty while reading.
+    const QString& caption() const { return caption_; }
 
     // The bitmap's pixels as an image of the same layout; null when empty.
     static QImage toImage(const Bitmap& bitmap);
@@ -53,10 +60,18 @@ protected:
 
 private:
     Decoder decoder_;
+    struct Shown {
+        QImage picture;
+        PictureSize size;
+    };
+    void present(const Shown& shown);
+    QRect boxRect() const;
+
     QString file_;
     QImage picture_;
+    QString caption_;
     uint64_t request_ = 0; // tells the answer to the last request from stale ones
-    QPointer<QFutureWatcher<QImage>> pending_;
+    QPointer<QFutureWatcher<Shown>> pending_;
 };
 
 } // namespace zuv

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/DisplayGuard.h"
 #include "app/FormZuvendel.h"
 #include "app/OpenPictureDialog.h"
 #include "app/QtPlatform.h"
@@ -7,8 +8,13 @@
 
 int main(int argc, char** argv) {
     zuv::QtPlatform platform;
+    // Without a display to show the window on, the game says so and ends
+    // with status 1 while Qt builds the application.
+    zuv::DisplayGuard displayGuard;
     zuv::Application app(argc, argv, platform);
+    displayGuard.release();
     app.installHungarianTranslations();
+    QApplication::setFont(zuv::TFormZuvendel::windowFont());
     // The desktop's menu entry and icon belong to this window.
     QGuiApplication::setDesktopFileName(QStringLiteral("zuvendel"));
     QIcon icon;

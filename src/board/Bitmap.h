@@ -23,6 +23,12 @@ inline constexpr std::size_t kMaxPixelBytes = std::size_t(1) << 30; // 1 GiB
 // True when a width × height picture stays within kMaxPixelBytes.
 bool fitsPixelLimit(int64_t width, int64_t height);
 
+// A picture's own size in pixels, where only a smaller copy of it is kept.
+struct PictureSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 namespace detail {
 // Large pictures live in a mapping of their own, on huge pages where the
 // system has them: a 24-megapixel picture then costs some 50 page faults

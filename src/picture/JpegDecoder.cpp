@@ -95,6 +95,7 @@ struct Request {
     bool reduce = false;
     int boxWidth = 0;
     int boxHeight = 0;
+    PictureSize* fullSize = nullptr; // receives the size in the header
 };
 
 // Owns the decompressor so that jpeg_destroy_decompress runs on every way
@@ -304,6 +305,9 @@ void prepare(Decompressor& d, std::span<const uint8_t> file, const Request& requ
     // progressive file keeps all their coefficients.
     if (!fitsPixelLimit(d.cinfo.image_width, d.cinfo.image_height))
         throw Error(kOutOfMemory);
+    if (request.fullSize)
+        *request.fullSize = {static_cast<int32_t>(d.cinfo.image_width),
+                             static_cast<int32_t>(d.cinfo.image_height)};
     // What the library keeps of the whole picture (the coefficients of a
     // progressive or multi-scan file, the picture the two-pass quantiser
     // reads twice) shares the limit with the pixels; past it the library
@@ -358,11 +362,13 @@ Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel) {
     return decode(file, request);
 }
 
-Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight) {
+Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight,
+                         PictureSize* fullSize) {
     Request request;
     request.reduce = true;
     request.boxWidth = boxWidth;
     request.boxHeight = boxHeight;
+    request.fullSize = fullSize;
     return decode(file, request);
 }
 

@@ -20,7 +20,9 @@ Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel = 24);
 // fitting the result into the box never has to enlarge it. Full size when no
 // reduction keeps it that large. A file that decodeJpeg refuses for want of
 // memory is refused here too, from its header, although the reduced picture
-// would need less.
-Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight);
+// would need less. `fullSize`, when given, receives the size the file gives
+// the picture.
+Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight,
+                         PictureSize* fullSize = nullptr);
 
 } // namespace zuv

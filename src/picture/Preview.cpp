@@ -75,13 +75,21 @@ Bitmap fitInto(Bitmap picture, int maxWidth, int maxHeight) {
 
 } // namespace
 
-Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight) {
+Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight, PictureSize* size) {
     if (maxWidth <= 0 || maxHeight <= 0)
         return Bitmap(); // nowhere to show it
     const FileBytes file = FileBytes::open(path);
     const std::span<const uint8_t> data = file.bytes();
-    Bitmap picture =
-        isJpegName(path) ? decodeJpegReduced(data, maxWidth, maxHeight) : readBmp(data);
+    PictureSize full;
+    Bitmap picture;
+    if (isJpegName(path)) {
+        picture = decodeJpegReduced(data, maxWidth, maxHeight, &full);
+    } else {
+        picture = readBmp(data);
+        full = {picture.width(), picture.height()};
+    }
+    if (size)
+        *size = full;
     return fitInto(std::move(picture), maxWidth, maxHeight);
 }
 

@@ -215,6 +215,25 @@ TEST_F(Desktop, WindowFontIsArialOrAFaceOfTheSameMetrics) {
     EXPECT_FALSE(info.italic());
 }
 
+TEST_F(Desktop, MenusStatusBarAndDialogsShareTheWindowsTypeface) {
+    // Drop-down menus and dialogs are windows of their own, which take
+    // nothing from the main window's font: only the application's reaches them.
+    w().show();
+    const QString face = QFontInfo(w().font()).family();
+    QMessageBox box;
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    const std::pair<const char*, QWidget*> parts[] = {
+        {"menu bar", w().MainMenu1}, {"drop-down menu", w().mmFile}, {"status bar", w().Bar},
+        {"message box", &box},       {"file dialog", &files},
+    };
+    for (const auto& [name, part] : parts) {
+        const QFontInfo info(part->font());
+        EXPECT_EQ(info.family().toStdString(), face.toStdString()) << name;
+        EXPECT_EQ(info.pixelSize(), 12) << name;
+    }
+}
+
 TEST_F(Desktop, MovingToAScreenOfAnotherPixelRatioKeepsThePicturePixelForPixel) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2);

@@ -4,6 +4,7 @@
 // system language unlike the layout's.
 #include "FakePlatform.h"
 #include "app/Application.h"
+#include "app/FormZuvendel.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "Qt's Hungarian translations are not installed\n");
         return 1;
     }
+    QApplication::setFont(zuv::TFormZuvendel::windowFont());
     return RUN_ALL_TESTS();
 }

@@ -16,11 +16,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -323,6 +327,73 @@ private:
 
 } // namespace
 
+namespace {
+
+// What the view would need to show every cell of the column whole.
+int neededWidth(const QAbstractItemView& view, int column) {
+    return view.sizeHintForColumn(column);
+}
+
+} // namespace
+
+// Wide enough that nothing in it is cut, on a screen of 800 × 600: the side
+// bar's entries, every column of the list and the preview pane beside it.
+// Sizes and dates are written the Hungarian way, not the system's.
+TEST_F(OpenDialogTest, OpensWideEnoughThatNothingIsCut) {
+    dir.write("kep.bmp", test::bmp24(Bitmap::filled(640, 480, kRed))); // 921 654 bytes
+    dir.write("kicsi.bmp", "twelve bytes");
+
+    runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        waitForFiles(d, {"kep.bmp", "kicsi.bmp"});
+        const QSize wanted = QSize(900, 560).boundedTo(d.screen()->availableGeometry().size());
+        EXPECT_EQ(d.width(), wanted.width());
+        EXPECT_EQ(d.height(), wanted.height());
+
+        auto* details = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_TRUE(details && details->isVisible()) << "not the detail view";
+        QHeaderView* header = details->header();
+        const auto fits = [&] {
+            for (int column = 0; column < header->count(); ++column)
+                if (header->sectionSize(column) < neededWidth(*details, column))
+                    return false;
+            return header->length() <= details->viewport()->width();
+        };
+        // The columns are fitted once the folder has been read.
+        EXPECT_TRUE(QTest::qWaitFor(fits, kCapMs));
+        for (int column = 0; column < header->count(); ++column)
+            EXPECT_GE(header->sectionSize(column), neededWidth(*details, column))
+                << "column " << column << " is cut";
+        EXPECT_LE(header->length(), details->viewport()->width()) << "the list scrolls sideways";
+
+        std::map<std::string, std::pair<std::string, std::string>> shown; // name: size, date
+        const QAbstractItemModel* model = details->model();
+        for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+            const auto cell = [&](int column) {
+                return text(model->index(row, column, details->rootIndex()).data().toString());
+            };
+            shown[cell(0)] = {cell(1), cell(3)};
+        }
+        EXPECT_EQ(shown["kep.bmp"].first, "900,05 KiB");
+        EXPECT_EQ(shown["kicsi.bmp"].first, "12 bájt");
+        const QString date = QString::fromStdString(shown["kep.bmp"].second);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\. \\d{1,2}\\. \\d{1,2}\\. "
+                                                      "\\d{1,2}:\\d{2}$"))
+                        .match(date)
+                        .hasMatch())
+            << text(date);
+
+        auto* sidebar = d.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_GE(sidebar->viewport()->width(), neededWidth(*sidebar, 0))
+            << "the side bar's entries are cut";
+
+        PicturePreview* preview = previewOf(d);
+        ASSERT_NE(preview, nullptr);
+        const QRect paneArea(preview->mapTo(&d, QPoint(0, 0)), preview->size());
+        EXPECT_TRUE(d.rect().contains(paneArea)) << "the preview pane is cut";
+    });
+}
+
 // The pane sits to the right of the file list and shows the picture
 // selected there, read by the game's own reader; anything else, nothing.
 TEST_F(OpenDialogTest, PreviewShowsTheSelectedPictureAndNothingElse) {
@@ -344,6 +415,7 @@ TEST_F(OpenDialogTest, PreviewShowsTheSelectedPictureAndNothingElse) {
         EXPECT_GE(paneArea.left(), listArea.right()) << "the pane is not beside the list";
         EXPECT_LT(paneArea.top(), listArea.bottom());
         EXPECT_TRUE(preview->picture().isNull()) << "a picture before anything is selected";
+        EXPECT_EQ(text(preview->caption()), "Nincs előnézet");
 
         waitForFiles(d, {"bad.bmp", "good.bmp"});
         SettleLog log(*preview);
@@ -352,11 +424,13 @@ TEST_F(OpenDialogTest, PreviewShowsTheSelectedPictureAndNothingElse) {
         clickEntry(d, "good.bmp");
         ASSERT_TRUE(log.waitFor(good));
         EXPECT_TRUE(preview->picture() == PicturePreview::toImage(picture));
+        EXPECT_EQ(text(preview->caption()), "6 × 3 képpont");
 
         const QString bad = pathIn(dir, "bad.bmp");
         clickEntry(d, "bad.bmp");
         ASSERT_TRUE(log.waitFor(bad));
         EXPECT_TRUE(preview->picture().isNull());
+        EXPECT_EQ(text(preview->caption()), "Nincs előnézet");
 
         clickEntry(d, "sub");
         EXPECT_EQ(text(preview->file()), text(pathIn(dir, "sub")));
@@ -383,7 +457,7 @@ public:
         }
     }
     PicturePreview::Decoder decoder() {
-        return [this](const std::string& file, int width, int height) {
+        return [this](const std::string& file, int width, int height, PictureSize* size) {
             Held& held = files_.at(file);
             ++calls_;
             held.begun = true;
@@ -392,6 +466,8 @@ public:
             (void)held.gate.wait_for(std::chrono::milliseconds(kCapMs));
             if (held.colour == 0)
                 throw Error("Bitmap image is not valid");
+            // A photo's size, shrunk to 4 × 2 for the pane.
+            *size = {12400, 6200};
             return Bitmap::filled(4, 2, held.colour);
         };
     }
@@ -464,6 +540,8 @@ TEST_F(OpenDialogPreviewTest, DropsAnswersForFilesNoLongerSelected) {
     ASSERT_TRUE(log->waitFor(secondQ));
     const QImage green = PicturePreview::toImage(Bitmap::filled(4, 2, rgb(0, 200, 0)));
     EXPECT_TRUE(preview->picture() == green);
+    // The picture's own size, grouped as Hungarian writes numbers.
+    EXPECT_EQ(text(preview->caption()), "12\u00a0400 × 6\u00a0200 képpont");
 
     reader->release(first);
     drainReads();
@@ -473,10 +551,12 @@ TEST_F(OpenDialogPreviewTest, DropsAnswersForFilesNoLongerSelected) {
     // A new selection never keeps showing the old picture while it is read.
     preview->showFile(QString::fromStdString(third));
     EXPECT_TRUE(preview->picture().isNull());
+    EXPECT_EQ(text(preview->caption()), "") << "the old caption stayed while reading";
     EXPECT_TRUE(reader->boxesOk()) << "the reader was not asked for the pane's box";
 }
 
-// Nothing to read, or nothing readable: the pane stays empty, quietly.
+// Nothing to read, or nothing readable: the pane says there is no preview,
+// quietly.
 TEST_F(OpenDialogPreviewTest, ShowsNothingForNoFileAFolderOrABadFile) {
     const std::string bad = file("bad.bmp");
     std::filesystem::create_directory(dir.path() / "pictures.jpg");
@@ -496,6 +576,7 @@ TEST_F(OpenDialogPreviewTest, ShowsNothingForNoFileAFolderOrABadFile) {
         reader->releaseAll();
         EXPECT_TRUE(log->waitFor(c.path)) << c.what;
         EXPECT_TRUE(preview->picture().isNull()) << c.what;
+        EXPECT_EQ(text(preview->caption()), "Nincs előnézet") << c.what;
         EXPECT_EQ(reader->calls() - before, c.reads) << c.what;
     }
     EXPECT_TRUE(platform.boxes.empty()) << "an error was reported";

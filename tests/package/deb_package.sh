@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Makes the Debian package from the build tree with CPack, as a user would
-# in the build folder, and checks it: its Debian-style file name, its exact
-# file list (modes, owners, link target; sizes and dates vary), that Depends
-# holds both the computed libraries and the run-time packages no linker
-# sees, and that the game unpacked from it starts through the desktop
-# entry's Exec line with one of its own pictures.
-# Usage: deb_package.sh CPACK CPACKCONFIG EXPECTED_FILES WORKDIR
+# Makes the Debian package as scripts/install.sh does (scripts/make-package.sh:
+# the game alone, with Debian's build flags, in a build folder of its own)
+# and checks it: its Debian-style file name, its exact file list (modes,
+# owners, link target; sizes and dates vary), that Depends holds both the
+# computed libraries and the run-time packages no linker sees, that lintian
+# finds nothing to report (infos included), that hardening-check finds the
+# hardening the flags ask for in the program, and that the game unpacked from it starts
+# through the desktop entry's Exec line with one of its own pictures.
+# Usage: deb_package.sh SOURCEDIR EXPECTED_FILES WORKDIR
 set -euo pipefail
-cpack=$1 config=$2 expected=$3 work=$4
+src=$1 expected=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
-"$cpack" -G DEB -B "$work/out" --config "$config" > "$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; exit 1; }
+CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4} \
+  bash "$src/scripts/make-package.sh" "$work/build" > "$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; exit 1; }
 shopt -s nullglob
-debs=("$work"/out/*.deb)
+debs=("$work"/build/*.deb)
 [ ${#debs[@]} -eq 1 ] || { echo "expected one .deb from CPack, found ${#debs[@]}"; exit 1; }
 deb=${debs[0]}
 
@@ -42,8 +45,27 @@ for p in libqt6widgets6 libjpeg62-turbo qt6-qpa-plugins qt6-translations-l10n fo
   # The whole name, bare or with a version constraint.
   grep -Eq "(^|, )$p( \(|,|$)" <<< "$depends" || { echo "Depends lacks $p"; fail=1; }
 done
-[ "$fail" -eq 0 ] || exit 1
+
+# Infos too: the hardening tags are infos at this lintian's version. Lintian
+# grumbles on standard error when run as root; only its findings count.
+findings=$(lintian --display-level '>=info' "$deb" 2>/dev/null) || true
+if [ -n "$findings" ]; then
+  echo "lintian:"
+  echo "$findings"
+  fail=1
+fi
 
 dpkg-deb -x "$deb" "$work/root"
+# The hardening Debian's flags ask for: position-independent, stack
+# protector, fortified functions, relocations read-only and bound at start.
+# Control-flow protection is beyond this Debian's flags (stack clash
+# protection too, which hardening-check only reports as unknown).
+program=$work/root/usr/lib/zuvendel/zuvendel
+if ! hardening=$(hardening-check --nocfprotection "$program" 2>&1); then
+  echo "$hardening"
+  fail=1
+fi
+[ "$fail" -eq 0 ] || exit 1
+
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   bash "$here/start_installed.sh" "$work/root" "$work/run"

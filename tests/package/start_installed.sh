@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs inside an X server (deb_package.sh starts it under xvfb-run). Starts
 # the game of an unpacked package the way the menu does, from the desktop
-# entry's Exec line looked up in the package's usr/bin, and checks that its
+# entry's Exec line (a bare name looked up in the package's usr/games, where
+# Debian keeps games' commands), and checks that its
 # window appears, carries the entry's StartupWMClass and fits one of the
 # pictures of the program's own folder (the game picks one at first focus).
 # Usage: start_installed.sh ROOT WORKDIR
@@ -13,7 +14,7 @@ read -r -a words <<< "$(sed -n 's/^Exec=//p' "$desktop")"
 [ ${#words[@]} -gt 0 ] || { echo "no Exec line in $desktop"; exit 1; }
 case ${words[0]} in
   /*) program=$root${words[0]} ;;
-  *) program=$root/usr/bin/${words[0]} ;;
+  *) program=$root/usr/games/${words[0]} ;;
 esac
 [ -x "$program" ] || { echo "Exec=${words[*]}: no such program in the package"; exit 1; }
 # Field codes (%f, %u, …) stand for nothing when started from the menu.

@@ -67,6 +67,10 @@ struct Variant {
     std::vector<uint32_t> masks{}; // as stored; with compression 0 they must not count
     uint32_t paletteSize = 0;      // 0: 2^bits entries, with the colour count left 0
 };
+// GoogleTest names a case by this instead of dumping its bytes.
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << v.name;
+}
 
 uint8_t scaled(uint32_t pixel, uint32_t mask) {
     const int shift = std::countr_zero(mask);
@@ -232,6 +236,9 @@ struct RleCase {
     std::string picture;
     uint32_t infoSize = 40;
 };
+void PrintTo(const RleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BmpRle : public testing::TestWithParam<RleCase> {};
 
@@ -409,6 +416,9 @@ struct BadFile {
     Bytes file;
     std::string error;
 };
+void PrintTo(const BadFile& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class BmpMalformed : public testing::TestWithParam<BadFile> {};
 

@@ -47,6 +47,10 @@ struct DjpegCase {
     int screenBits;
     const char* djpeg;
 };
+// GoogleTest names a case by this instead of dumping its bytes.
+void PrintTo(const DjpegCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr const char* kRgb = "-dct int -rgb";
 constexpr const char* kGray = "-dct int -grayscale -colors 236";
@@ -66,6 +70,9 @@ const DjpegCase kDjpegCases[] = {
 struct Size {
     int32_t width, height;
 };
+void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.width << "x" << s.height;
+}
 const Size kSizes[] = {{67, 45}, {9, 7}, {301, 203}};
 
 class MatchesDjpeg : public ::testing::TestWithParam<std::tuple<DjpegCase, Size>> {};
@@ -108,6 +115,9 @@ struct TruncatedCase {
     const char* cjpeg;
     double keep; // fraction of the data after the first scan header left
 };
+void PrintTo(const TruncatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class TruncatedFile : public ::testing::TestWithParam<TruncatedCase> {};
 
 TEST_P(TruncatedFile, DecodesLikeDjpeg) {

@@ -81,13 +81,16 @@ TEST(Preview, FitsTheBoxKeepingTheAspectRatio) {
         const std::string bmp = dir.file("fit.bmp");
         test::writeBytes(bmp, bmp24(pattern));
         for (const std::string& path : {jpg, bmp}) {
-            const Bitmap preview = decodePreview(path, c.boxWidth, c.boxHeight);
-            EXPECT_EQ(preview.width(), c.expectedWidth)
-                << path << " " << c.width << "x" << c.height << " in " << c.boxWidth << "x"
-                << c.boxHeight;
-            EXPECT_EQ(preview.height(), c.expectedHeight)
-                << path << " " << c.width << "x" << c.height << " in " << c.boxWidth << "x"
-                << c.boxHeight;
+            const std::string where =
+                path + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight);
+            PictureSize size;
+            const Bitmap preview = decodePreview(path, c.boxWidth, c.boxHeight, &size);
+            EXPECT_EQ(preview.width(), c.expectedWidth) << where;
+            EXPECT_EQ(preview.height(), c.expectedHeight) << where;
+            // The picture's own size, also where the JPEG was decoded reduced.
+            EXPECT_EQ(size.width, c.width) << where;
+            EXPECT_EQ(size.height, c.height) << where;
         }
     }
 }

@@ -56,6 +56,13 @@ case "$sizes" in
   *) echo "the window lacks the game's icon sizes: $sizes"; exit 1 ;;
 esac
 
+# No maximise button, neither drawn (Motif decoration 0x40) nor offered to
+# the window manager (function 0x10): the fixed size would leave it dead.
+read -r _ functions decorations _ < <(xprop -id "$wid" _MOTIF_WM_HINTS | tr -d ',' | cut -d= -f2) || true
+if [ -z "${functions:-}" ] || (( functions & 0x10 )) || (( decorations & 0x40 )); then
+  echo "the window offers a maximise button: $(xprop -id "$wid" _MOTIF_WM_HINTS)"; exit 1
+fi
+
 [ -n "$shot" ] && import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
 
 # Keys typed as a user types them, into the focused game window.
