@@ -134,7 +134,8 @@ TEST_F(HostileFiles, EachGetsItsErrorAndTheGameGoesOnUntouched) {
         {"huge.jpg", jpegHeaderOnly(60000, 60000), "Out of memory."},
         {"empty.jpg", {}, ""},
         {"bitmap-bytes.jpg", bmp24(distinctPicture(4, 4)), ""},
-        {"photo.jpeg", jpegHeaderOnly(10, 10), "Bitmap image is not valid."},
+        {"photo.jpeg", jpegHeaderOnly(10, 10), ""},
+        {"photo.jfi", jpegHeaderOnly(10, 10), "Bitmap image is not valid."},
     };
     const Snapshot before = snapshot();
     for (const Case& c : cases) {
