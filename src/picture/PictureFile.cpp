@@ -4,6 +4,7 @@
 #include "FileData.h"
 #include "FileKind.h"
 #include "JpegDecoder.h"
+#include "QtPictureReader.h"
 
 namespace zuv {
 
@@ -11,6 +12,8 @@ Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel) {
     const std::vector<uint8_t> data = readWholeFile(path);
     if (isJpegName(path))
         return decodeJpeg(data, screenBitsPerPixel);
+    if (isQtPictureName(path))
+        return readQtPicture(data, path);
     return readBmp(data);
 }
 

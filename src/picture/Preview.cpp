@@ -4,6 +4,7 @@
 #include "FileData.h"
 #include "FileKind.h"
 #include "JpegDecoder.h"
+#include "QtPictureReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -79,8 +80,9 @@ Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight) {
     if (maxWidth <= 0 || maxHeight <= 0)
         return Bitmap(); // nowhere to show it
     const std::vector<uint8_t> data = readWholeFile(path);
-    Bitmap picture =
-        isJpegName(path) ? decodeJpegReduced(data, maxWidth, maxHeight) : readBmp(data);
+    Bitmap picture = isJpegName(path)        ? decodeJpegReduced(data, maxWidth, maxHeight)
+                     : isQtPictureName(path) ? readQtPicture(data, path)
+                                             : readBmp(data);
     return fitInto(std::move(picture), maxWidth, maxHeight);
 }
 
