@@ -2,65 +2,75 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace zuv {
 
 namespace {
 
-// Where the source pixel (x, y) lands in the output, as a pixel index:
-// first + x * stepX + y * stepY.
-struct Placement {
-    std::ptrdiff_t first;
-    std::ptrdiff_t stepX;
-    std::ptrdiff_t stepY;
-};
-
-Placement placementFor(int orientation, std::ptrdiff_t w, std::ptrdiff_t h) {
-    switch (orientation) {
-    case 2: // mirrored: x → w-1-x
-        return {w - 1, -1, w};
-    case 3: // turned by 180°
-        return {w * h - 1, -1, -w};
-    case 4: // upside down: y → h-1-y
-        return {(h - 1) * w, 1, -w};
-    case 5: // transposed: (x, y) → (y, x) in an h-wide output
-        return {0, h, 1};
-    case 6: // 90° clockwise: (x, y) → (h-1-y, x)
-        return {h - 1, h, -1};
-    case 7: // transversed: (x, y) → (h-1-y, w-1-x)
-        return {(w - 1) * h + h - 1, -h, -1};
-    default: // 8, 90° anticlockwise: (x, y) → (y, w-1-x)
-        return {(w - 1) * h, -h, 1};
+// 2, 3 and 4 keep rows as rows: each output row is a source row, reversed
+// or not.
+Bitmap keepRows(const Bitmap& in, bool mirror, bool upsideDown) {
+    const int32_t w = in.width();
+    const int32_t h = in.height();
+    Bitmap out = Bitmap::uninitialised(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        const Rgb* from = in.row(upsideDown ? h - 1 - y : y);
+        if (mirror)
+            std::reverse_copy(from, from + w, out.row(y));
+        else
+            std::memcpy(out.row(y), from, in.bytesPerLine());
     }
+    return out;
+}
+
+// 5 to 8 turn rows into columns: output row y is source column y (or w-1-y,
+// `lastColumnFirst`), read from the top down or from the bottom up.
+Bitmap rowsToColumns(const Bitmap& in, bool lastColumnFirst, bool bottomUp) {
+    const int32_t w = in.width();
+    const int32_t h = in.height();
+    Bitmap out = Bitmap::uninitialised(h, w);
+    // In tiles, so that the source rows a tile reads stay in the cache
+    // while each of its output rows is written in one run.
+    constexpr int32_t kTile = 64;
+    for (int32_t ty = 0; ty < w; ty += kTile)
+        for (int32_t tx = 0; tx < h; tx += kTile) {
+            const int32_t yEnd = std::min(w, ty + kTile);
+            const int32_t xEnd = std::min(h, tx + kTile);
+            for (int32_t y = ty; y < yEnd; ++y) {
+                const int32_t column = lastColumnFirst ? w - 1 - y : y;
+                Rgb* o = out.row(y);
+                for (int32_t x = tx; x < xEnd; ++x)
+                    o[x] = in.row(bottomUp ? h - 1 - x : x)[column];
+            }
+        }
+    return out;
 }
 
 } // namespace
 
 Bitmap orientPicture(Bitmap picture, int orientation) {
-    if (orientation < 2 || orientation > 8 || picture.empty())
+    if (picture.empty())
         return picture;
-    const int32_t w = picture.width();
-    const int32_t h = picture.height();
-    const bool turned = orientation >= 5;
-    Bitmap out = Bitmap::uninitialised(turned ? h : w, turned ? w : h);
-    const Placement p = placementFor(orientation, w, h);
-    Rgb* const dst = out.data();
-    // In tiles, so that a turn writes whole cache lines of the output
-    // instead of one pixel per row.
-    constexpr int32_t kTile = 64;
-    for (int32_t ty = 0; ty < h; ty += kTile)
-        for (int32_t tx = 0; tx < w; tx += kTile) {
-            const int32_t yEnd = std::min(h, ty + kTile);
-            const int32_t xEnd = std::min(w, tx + kTile);
-            for (int32_t y = ty; y < yEnd; ++y) {
-                const Rgb* in = picture.row(y);
-                Rgb* o = dst + p.first + std::ptrdiff_t(y) * p.stepY;
-                for (int32_t x = tx; x < xEnd; ++x)
-                    o[std::ptrdiff_t(x) * p.stepX] = in[x];
-            }
-        }
-    return out;
+    switch (orientation) {
+    case 2:
+        return keepRows(picture, true, false);
+    case 3:
+        return keepRows(picture, true, true);
+    case 4:
+        return keepRows(picture, false, true);
+    case 5: // transposed
+        return rowsToColumns(picture, false, false);
+    case 6: // 90° clockwise: the top row becomes the right-hand column
+        return rowsToColumns(picture, false, true);
+    case 7: // transversed
+        return rowsToColumns(picture, true, true);
+    case 8: // 90° anticlockwise
+        return rowsToColumns(picture, true, false);
+    default:
+        return picture;
+    }
 }
 
 } // namespace zuv
