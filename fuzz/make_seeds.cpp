@@ -10,6 +10,7 @@
 // fuzz run fast.
 
 #include "picture/BmpWriter.h"
+#include "support/PngFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -158,51 +159,6 @@ Bytes pnm(int width, int height, bool gray) {
     return out;
 }
 
-// ---------------------------------------------------------------------------
-// PNG files that state a picture past the pixel limit with a few bytes of
-// data: they must be refused before Qt's reader allocates anything.
-
-uint32_t crc32(const Bytes& bytes, std::size_t from) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = from; i < bytes.size(); ++i) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putBigEndian(Bytes& out, uint32_t v) {
-    for (int shift : {24, 16, 8, 0})
-        out.push_back(uint8_t(v >> shift));
-}
-
-void putChunk(Bytes& png, const char* type, const Bytes& data) {
-    putBigEndian(png, uint32_t(data.size()));
-    const std::size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    putBigEndian(png, crc32(png, start));
-}
-
-// 8-bit RGB, width × height, with 16 zero bytes of data in one stored
-// deflate block.
-Bytes pngStating(uint32_t width, uint32_t height) {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    putBigEndian(header, width);
-    putBigEndian(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    putChunk(png, "IHDR", header);
-    const Bytes data(16, 0);
-    Bytes stream = {0x78, 0x01, 0x01, uint8_t(data.size()), 0, uint8_t(~data.size()), 0xFF};
-    stream.insert(stream.end(), data.begin(), data.end());
-    putBigEndian(stream, uint32_t(data.size()) << 16 | 1); // Adler-32 of zero bytes
-    putChunk(png, "IDAT", stream);
-    putChunk(png, "IEND", {});
-    return png;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -338,8 +294,8 @@ int main(int argc, char** argv) {
         {"odd.ppm", pnm(37, 19, false)},
         {"gray.pgm", pnm(40, 24, true)},
         {"dot.ppm", pnm(1, 1, false)},
-        {"png-stating-60000x60000.png", pngStating(60000, 60000)},
-        {"png-stating-16385x16384.png", pngStating(16385, 16384)},
+        {"png-stating-60000x60000.png", zuv::test::pngStating(60000, 60000)},
+        {"png-stating-16385x16384.png", zuv::test::pngStating(16385, 16384)},
     };
     for (const auto& [name, bytes] : pictures)
         if (!writeFile(pictureDir + "/" + name, bytes)) {

@@ -8,6 +8,7 @@
 #include "picture/PictureFile.h"
 #include "picture/Preview.h"
 #include "picture/QtPictureReader.h"
+#include "support/PngFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -210,45 +211,6 @@ TEST(QtPictureReader, TransparentPictureIsComposedOnWhite) {
 // ---------------------------------------------------------------------------
 // Limits and failures
 
-uint32_t crc32(const std::vector<uint8_t>& bytes, std::size_t from) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = from; i < bytes.size(); ++i) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-    const auto put32 = [&](uint32_t v) {
-        for (int shift : {24, 16, 8, 0})
-            png.push_back(uint8_t(v >> shift));
-    };
-    put32(uint32_t(data.size()));
-    const std::size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    put32(crc32(png, start));
-}
-
-// A PNG file stating width × height RGB pixels, with only the first row's
-// worth of compressed data.
-std::vector<uint8_t> pngStating(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    for (uint32_t v : {width, height})
-        for (int shift : {24, 16, 8, 0})
-            header.push_back(uint8_t(v >> shift));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
-    putChunk(png, "IHDR", header);
-    const QByteArray row(1 + 3 * 16, '\0');
-    const QByteArray compressed = qCompress(row).mid(4); // Qt puts the length first
-    putChunk(png, "IDAT", std::vector<uint8_t>(compressed.begin(), compressed.end()));
-    putChunk(png, "IEND", {});
-    return png;
-}
-
 // The size in the file decides, before Qt allocates or decodes anything:
 // the bomb has the data of one row.
 TEST(QtPictureLimits, PictureStatedPastThePixelLimitIsOutOfMemoryAtOnce) {
@@ -256,7 +218,7 @@ TEST(QtPictureLimits, PictureStatedPastThePixelLimitIsOutOfMemoryAtOnce) {
     const std::pair<uint32_t, uint32_t> sizes[] = {{60000, 60000}, {16385, 16384}, {300000, 1000}};
     for (const auto& [width, height] : sizes) {
         const std::string path = dir.file("bomb.png");
-        test::writeBytes(path, pngStating(width, height));
+        test::writeBytes(path, test::pngStating(width, height));
         EXPECT_EQ(errorOf(path), kOutOfMemory) << width << " x " << height;
         try {
             decodePreview(path, 200, 200);
@@ -284,7 +246,7 @@ TEST(QtPictureLimits, PictureWithinTheGamesLimitLoadsPastQtsDefaultLimit) {
 // same bytes as the format the name says.
 TEST(QtPictureLimits, OtherFailuresCarryQtsReason) {
     TempFolder dir;
-    const std::vector<uint8_t> png = pngStating(40, 30); // one row of data
+    const std::vector<uint8_t> png = test::pngStating(40, 30); // one row of data
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
         {"empty.png", {}},
         {"text.gif", {'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F'}},
