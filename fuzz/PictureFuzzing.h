@@ -14,11 +14,13 @@
 #include "picture/BmpReader.h"
 #include "picture/JpegDecoder.h"
 #include "picture/Preview.h"
+#include "picture/QtPictureReader.h"
 
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <optional>
@@ -220,6 +222,45 @@ inline bool fuzzJpeg(Bytes file, const Options& options) {
     expectSameOutcome(full, "decodeJpeg at 24 bits", quantised, "at 8 bits", Memory::MayDiffer);
     if (!options.previewStem.empty())
         expectSameOutcome(full, "decodeJpeg", previewOutcome(file, options.previewStem + ".jpg"),
+                          "the preview");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// PNG, through Qt's reader
+
+// The size a PNG file's header chunk states; false for a file without one.
+inline bool pngSize(Bytes file, uint64_t& width, uint64_t& height) {
+    static constexpr uint8_t kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                         0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (file.size() < 24 || std::memcmp(file.data(), kStart, sizeof kStart) != 0)
+        return false;
+    auto big = [&](std::size_t at) {
+        return uint64_t(file[at]) << 24 | uint64_t(file[at + 1]) << 16 |
+               uint64_t(file[at + 2]) << 8 | file[at + 3];
+    };
+    width = big(16);
+    height = big(20);
+    return true;
+}
+
+inline bool pngWorthReading(Bytes file, uint64_t maxPixels) {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    if (maxPixels == 0 || !pngSize(file, width, height))
+        return true;
+    return width * height <= maxPixels || !fitsPixelLimit(int64_t(width), int64_t(height));
+}
+
+// Reads it as a .png file, as the game loads and previews one; false when
+// the file was left out.
+inline bool fuzzPng(Bytes file, const Options& options) {
+    if (!pngWorthReading(file, options.maxPixels))
+        return false;
+    const Outcome read =
+        outcomeOf("readQtPicture", [&] { return readQtPicture(file, "input.png"); });
+    if (!options.previewStem.empty())
+        expectSameOutcome(read, "readQtPicture", previewOutcome(file, options.previewStem + ".png"),
                           "the preview");
     return true;
 }

@@ -1,6 +1,7 @@
 // Writes the seed files of the fuzz corpus: Windows bitmaps of every header
-// kind, depth and compression the reader knows, plus a few odd ones, and the
-// small pictures that make_seeds.sh turns into JPEG seeds with cjpeg.
+// kind, depth and compression the reader knows, plus a few odd ones, the
+// small pictures that make_seeds.sh turns into JPEG seeds with cjpeg and PNG
+// seeds with ImageMagick, and PNG files that claim a picture past the limit.
 //
 //   make-fuzz-seeds BMP-FOLDER PICTURE-FOLDER
 //
@@ -9,6 +10,7 @@
 // fuzz run fast.
 
 #include "picture/BmpWriter.h"
+#include "support/PngFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -292,6 +294,8 @@ int main(int argc, char** argv) {
         {"odd.ppm", pnm(37, 19, false)},
         {"gray.pgm", pnm(40, 24, true)},
         {"dot.ppm", pnm(1, 1, false)},
+        {"png-stating-60000x60000.png", zuv::test::pngStating(60000, 60000)},
+        {"png-stating-16385x16384.png", zuv::test::pngStating(16385, 16384)},
     };
     for (const auto& [name, bytes] : pictures)
         if (!writeFile(pictureDir + "/" + name, bytes)) {

@@ -81,6 +81,23 @@ jpegtran -progressive -optimize -copy all -outfile "$out/jpegtran-progressive.jp
 jpegtran -restart 1 -outfile "$out/jpegtran-restart.jpg" "$out/progressive-420.jpg"
 convert "$colour" -colorspace CMYK -quality 80 "$out/cmyk.jpg"
 
+# EXIF blocks as cameras write them right after the start of the file: the
+# orientation tag (6, turned clockwise) in either byte order, and one cut
+# inside its directory.
+exif() { # SOURCE NAME BLOCK-BYTES (printf escapes, the segment's content)
+  { head -c 2 "$out/$1.jpg"
+    local block
+    block=$(printf "$3" | wc -c)
+    printf "\\xff\\xe1\\x$(printf %02x $(((block + 2) >> 8)))\\x$(printf %02x $(((block + 2) & 255)))"
+    printf "$3"
+    tail -c +3 "$out/$1.jpg"; } >"$out/$2.jpg"
+}
+exif baseline-420 exif-orientation-6 \
+  'Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0'
+exif progressive-444 exif-orientation-8-big-endian \
+  'Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x08\0\0\0\0\0\0'
+exif grayscale exif-cut-in-directory 'Exif\0\0II*\0\x08\0\0\0\x05\0\x12\x01\x03'
+
 # Truncated: inside the tables, right after the first scan header, and
 # part-way through the data of a sequential and of a progressive file.
 cut_at() { # SOURCE BYTES NAME
@@ -93,6 +110,42 @@ size=$(stat -c %s "$out/baseline-422.jpg")
 cut_at baseline-422 $((size * 6 / 10)) truncated-sequential
 size=$(stat -c %s "$out/progressive-420.jpg")
 cut_at progressive-420 $((size * 4 / 10)) truncated-progressive
+
+# PNG files of every colour type and depth ImageMagick writes, interlaced,
+# with transparency, cut short; and the files past the pixel limit that
+# make-fuzz-seeds writes. No date or other text chunks, so the same seeds
+# come out every time.
+png=corpus/png
+mkdir -p "$png"
+pn() { # NAME FORMAT SOURCE OPTIONS...
+  convert "$3" -strip "${@:4}" "$2:$png/$1.png"
+}
+pn rgb PNG24 "$colour"
+pn rgb-interlaced PNG24 "$odd" -interlace PNG
+pn rgb-16bit PNG48 "$odd" -depth 16
+pn rgba PNG32 "$odd" -alpha on -channel A -evaluate set 50% +channel
+pn rgba-16bit PNG64 "$odd" -alpha on -channel A -evaluate set 25% +channel
+pn gray-8bit PNG "$gray" -define png:color-type=0 -define png:bit-depth=8
+pn gray-16bit PNG "$gray" -depth 16 -define png:color-type=0 -define png:bit-depth=16
+pn gray-1bit PNG "$gray" -type Bilevel
+pn gray-alpha PNG "$gray" -colorspace Gray -alpha on -channel A -evaluate set 40% +channel
+pn palette-16 PNG8 "$odd" -colors 16
+pn palette-200-interlaced PNG8 "$colour" -colors 200 -interlace PNG
+pn palette-transparent PNG8 "$colour" \
+  -transparent "$(convert "$colour" -format "%[pixel:p{0,0}]" info:)"
+pn dot-1x1 PNG24 "$dot"
+pn palette-4 PNG8 "$odd" -colors 4
+# Each row filter (ImageMagick's second quality digit), and stored blocks.
+pn rgb-stored-sub PNG24 "$odd" -quality 01
+pn rgb-up PNG24 "$odd" -quality 92
+pn rgb-average PNG24 "$odd" -quality 93
+pn rgb-paeth PNG24 "$odd" -quality 94
+for name in rgb rgb-interlaced; do
+  size=$(stat -c %s "$png/$name.png")
+  head -c $((size * 6 / 10)) "$png/$name.png" >"$png/truncated-$name.png"
+done
+head -c 40 "$png/rgb.png" >"$png/truncated-in-header.png"
+cp "$work"/png-stating-*.png "$png/"
 
 # Bitmaps from another writer: ImageMagick's, in each of its header kinds.
 bmp=corpus/bmp

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs both fuzz targets side by side for a bounded time, starting from the
-# committed corpus, and fails when either finds anything: a crash, a
+# Runs the three fuzz targets side by side for a bounded time, starting from the
+# committed corpus, and fails when any finds anything: a crash, a
 # sanitizer report, a unit slower than 5 s, an allocation past 1152 MB or a
 # process past 2 GB. The committed corpus is only read; what the run adds
 # goes to a temporary folder, and findings to FINDINGS-FOLDER.
@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work
 
 pids=()
-for target in bmp jpeg; do
+for target in bmp jpeg png; do
   mkdir -p "$work/$target"
   "$bin/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -max_len=8192 \
     -malloc_limit_mb=1152 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -29,8 +29,8 @@ for target in bmp jpeg; do
 done
 
 failed=0
-for i in 0 1; do
-  target=$([ $i = 0 ] && echo bmp || echo jpeg)
+for i in 0 1 2; do
+  target=$(echo bmp jpeg png | cut -d" " -f$((i + 1)))
   if wait "${pids[$i]}"; then
     status=ok
   else

@@ -7,6 +7,7 @@ set -euo pipefail
 run_pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libjpeg-dev fonts-liberation2
+  libexif-dev qt6-image-formats-plugins
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,6 +2,8 @@
 
 #include "OpenDialogLayout.h"
 #include "PicturePreview.h"
+#include "picture/FileKind.h"
+#include "picture/QtPictureReader.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QList>
+#include <utility>
 
 namespace zuv {
 
@@ -28,12 +32,34 @@ constexpr PictureFilter kFilters[] = {
     {"JPG fájlok", "*.jpg"},
 };
 
+// After the game's three, one of every picture it reads.
+const char* const kAllPictures = "Minden kép";
+
+QString allPicturePatterns() {
+    QStringList patterns = {QStringLiteral("*.bmp")};
+    for (const char* jpeg : kJpegExtensions)
+        patterns << QLatin1Char('*') + QString::fromLatin1(jpeg).toLower();
+    for (const std::string& extension : qtPictureExtensions())
+        patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    return patterns.join(QLatin1Char(' '));
+}
+
+// The filters as description and patterns, in the order of the list.
+QList<std::pair<QString, QString>> filterList() {
+    QList<std::pair<QString, QString>> filters;
+    for (const PictureFilter& f : kFilters)
+        filters.append({QString::fromUtf8(f.description), QString::fromLatin1(f.patterns)});
+    filters.append({QString::fromUtf8(kAllPictures), allPicturePatterns()});
+    return filters;
+}
+
 // Which of the filters Qt names: it gives the filter as written or, with the
 // details hidden, as shown, depending on its version.
 int filterIndexOf(const QString& name) {
     const QStringList written = OpenPictureDialog::nameFilters();
+    const auto filters = filterList();
     for (int i = 0; i < written.size(); ++i)
-        if (name == written[i] || name == QString::fromUtf8(kFilters[i].description))
+        if (name == written[i] || name == filters[i].first)
             return i;
     return -1;
 }
@@ -86,9 +112,8 @@ QStringList OpenPictureDialog::nameFilters() {
     // Qt reads the patterns from the last parentheses and, with the details
     // hidden, shows the description before them as it stands.
     QStringList filters;
-    for (const PictureFilter& f : kFilters)
-        filters << QString::fromUtf8(f.description) + QStringLiteral(" (") +
-                       QString::fromLatin1(f.patterns) + QLatin1Char(')');
+    for (const auto& [description, patterns] : filterList())
+        filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
     return filters;
 }
 

@@ -8,7 +8,8 @@
 namespace zuv {
 
 // The open-picture dialog: Qt's own file dialog with the game's three
-// filters and a preview pane beside the file list. It opens at the folder
+// filters, a fourth of every picture the game reads ("Minden kép"), and a
+// preview pane beside the file list. It opens at the folder
 // it is given and remembers the filter and file chosen last; it accepts
 // typed names of files that do not exist (the caller checks).
 class OpenPictureDialog final : public PictureChooser {
@@ -16,7 +17,8 @@ public:
     std::optional<std::string> choose(QWidget* owner, const std::string& initialFolder) override;
 
     // The filters as Qt writes them, in the order of the game's filter text
-    // "Képek (*.bmp;*.jpg)|*.bmp;*.jpg|Biképek (*.bmp)|*.bmp|JPG fájlok|*.jpg".
+    // "Képek (*.bmp;*.jpg)|*.bmp;*.jpg|Biképek (*.bmp)|*.bmp|JPG fájlok|*.jpg",
+    // then "Minden kép" with the patterns of every format the game reads.
     static QStringList nameFilters();
 
 private:

@@ -20,7 +20,11 @@ std::string asciiUpper(std::string_view text) {
 }
 
 bool isJpegName(std::string_view name) {
-    return asciiUpper(extensionOf(name)) == ".JPG";
+    const std::string extension = asciiUpper(extensionOf(name));
+    for (const char* jpeg : kJpegExtensions)
+        if (extension == jpeg)
+            return true;
+    return false;
 }
 
 } // namespace zuv

@@ -10,8 +10,11 @@ namespace zuv {
 std::string_view extensionOf(std::string_view name);
 // Upper-cases the ASCII letters a … z and nothing else.
 std::string asciiUpper(std::string_view text);
-// A name whose upper-cased extension is exactly ".JPG" is read as JPEG; every
-// other name, ".jpeg" included, as a Windows bitmap.
+// The extensions of JPEG files, upper-cased.
+inline constexpr const char* kJpegExtensions[] = {".JPG", ".JPEG", ".JPE", ".JFIF"};
+
+// A name whose upper-cased extension is one of kJpegExtensions is read as
+// JPEG.
 bool isJpegName(std::string_view name);
 
 } // namespace zuv

@@ -1,5 +1,7 @@
 #include "JpegDecoder.h"
 
+#include "ExifOrientation.h"
+#include "Orientation.h"
 #include "board/Error.h"
 
 #include <algorithm>
@@ -7,10 +9,12 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -88,6 +92,35 @@ void stopBeforeTheData(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
 }
 
+// Where the file's first EXIF block lies; empty when it has none.
+using ExifBlock = std::span<const uint8_t>;
+
+// Reads an APP1 segment in place of the library: notes the first one that
+// holds an EXIF block, without copying it, as the memory source has the
+// whole file in one piece, and skips over every one, as the library skips
+// the segments it has no use for.
+boolean noteExif(j_decompress_ptr cinfo) {
+    jpeg_source_mgr* src = cinfo->src;
+    unsigned length = 0;
+    for (int i = 0; i < 2; ++i) {
+        // At the end of the data the source inserts an end-of-image marker.
+        if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo))
+            return FALSE;
+        length = length << 8 | *src->next_input_byte++;
+        --src->bytes_in_buffer;
+    }
+    if (length < 2)
+        return TRUE; // as the library's own skipping takes it
+    const std::size_t content = std::min<std::size_t>(length - 2, src->bytes_in_buffer);
+    static constexpr uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    auto* exif = static_cast<ExifBlock*>(cinfo->client_data);
+    if (exif->empty() && content >= sizeof kExif &&
+        std::memcmp(src->next_input_byte, kExif, sizeof kExif) == 0)
+        *exif = ExifBlock(src->next_input_byte, content);
+    (*src->skip_input_data)(cinfo, long(length) - 2);
+    return TRUE;
+}
+
 // What the caller wants: the screen depth (8 or less quantises every file)
 // and, for a quick look, the box the picture will be fitted into.
 struct Request {
@@ -95,7 +128,7 @@ struct Request {
     bool reduce = false;
     int boxWidth = 0;
     int boxHeight = 0;
-    PictureSize* fullSize = nullptr; // receives the size in the header
+    PictureSize* fullSize = nullptr; // receives the size the picture is shown at
 };
 
 // Owns the decompressor so that jpeg_destroy_decompress runs on every way
@@ -105,6 +138,7 @@ struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorTrap trap{};
     ScanLimit scanLimit{};
+    ExifBlock exif;
 
     Decompressor() {
         cinfo.err = jpeg_std_error(&trap.mgr);
@@ -148,6 +182,9 @@ int readHeader(Decompressor& d, const uint8_t* data, std::size_t size, const Req
     cinfo.progress = &d.scanLimit.mgr;
     // An empty file is refused here with the library's own "empty input".
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    // APP1 segments: where a camera states how the picture is turned.
+    cinfo.client_data = &d.exif;
+    jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, noteExif);
     jpeg_read_header(&cinfo, TRUE);
 
     cinfo.scale_num = 1;
@@ -240,6 +277,7 @@ int readPixels(Decompressor& d, Rgb* pixels) {
 static_assert(std::is_trivially_destructible_v<ErrorTrap> &&
                   std::is_trivially_destructible_v<ScanLimit> &&
                   std::is_trivially_destructible_v<Request> &&
+                  std::is_trivially_destructible_v<ExifBlock> &&
                   std::is_trivially_destructible_v<jpeg_decompress_struct>,
               "a longjmp must not skip a destructor");
 
@@ -305,9 +343,14 @@ void prepare(Decompressor& d, std::span<const uint8_t> file, const Request& requ
     // progressive file keeps all their coefficients.
     if (!fitsPixelLimit(d.cinfo.image_width, d.cinfo.image_height))
         throw Error(kOutOfMemory);
-    if (request.fullSize)
-        *request.fullSize = {static_cast<int32_t>(d.cinfo.image_width),
-                             static_cast<int32_t>(d.cinfo.image_height)};
+    if (request.fullSize) {
+        // The size the picture is shown at: a turn by 90° swaps the sides.
+        const auto width = static_cast<int32_t>(d.cinfo.image_width);
+        const auto height = static_cast<int32_t>(d.cinfo.image_height);
+        *request.fullSize = orientationSwapsSides(exifOrientation(d.exif))
+                                ? PictureSize{height, width}
+                                : PictureSize{width, height};
+    }
     // What the library keeps of the whole picture (the coefficients of a
     // progressive or multi-scan file, the picture the two-pass quantiser
     // reads twice) shares the limit with the pixels; past it the library
@@ -339,6 +382,7 @@ Bitmap decode(std::span<const uint8_t> file, const Request& request) {
         expectRoomAtFullSize(file, request.screenBitsPerPixel);
     Decompressor d;
     prepare(d, file, request);
+    const int orientation = exifOrientation(d.exif);
     if (int code = startPixels(d))
         throwJpegError(code);
 
@@ -351,7 +395,7 @@ Bitmap decode(std::span<const uint8_t> file, const Request& request) {
     }
     if (code != 0)
         throwJpegError(code);
-    return picture;
+    return orientPicture(std::move(picture), orientation);
 }
 
 } // namespace

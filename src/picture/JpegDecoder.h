@@ -11,7 +11,9 @@ namespace zuv {
 // come out as RGB; grayscale files, and every file when the screen has 8 bits
 // per pixel or less, are quantised to 236 colours with the library's default
 // quantiser and dithering. Warnings are ignored; a fatal library error throws
-// zuv::Error("JPEG error #N") with the library's message code N.
+// zuv::Error("JPEG error #N") with the library's message code N. The
+// picture is then turned as the file's EXIF orientation says, so a photo
+// comes out as its camera meant it; a damaged EXIF block counts as none.
 Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel = 24);
 
 // The same decoding (at a 24-bit screen) for a quick look: the library

@@ -4,6 +4,7 @@
 #include "FileData.h"
 #include "FileKind.h"
 #include "JpegDecoder.h"
+#include "QtPictureReader.h"
 
 namespace zuv {
 
@@ -13,6 +14,8 @@ Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel) {
     const FileBytes file = FileBytes::open(path);
     if (isJpegName(path))
         return decodeJpeg(file.bytes(), screenBitsPerPixel);
+    if (isQtPictureName(path))
+        return readQtPicture(file.bytes(), path);
     return readBmp(file.bytes());
 }
 

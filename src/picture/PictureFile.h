@@ -6,9 +6,10 @@
 
 namespace zuv {
 
-// Reads a picture file the way the game does: a name whose extension is
-// ".JPG" in any letter case is decoded as JPEG, every other name is read as a
-// Windows bitmap. Throws zuv::Error with the message the player sees.
+// Reads a picture file the way the game does: a JPEG name (FileKind.h) is
+// decoded as JPEG, a name of a format Qt's image plugins read (PNG, GIF,
+// WebP, TIFF …) by Qt's reader, and every other name is read as a Windows
+// bitmap. Throws zuv::Error with the message the player sees.
 Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel = 24);
 
 } // namespace zuv

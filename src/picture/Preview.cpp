@@ -4,6 +4,7 @@
 #include "FileData.h"
 #include "FileKind.h"
 #include "JpegDecoder.h"
+#include "QtPictureReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -85,7 +86,7 @@ Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight, Pictu
     if (isJpegName(path)) {
         picture = decodeJpegReduced(data, maxWidth, maxHeight, &full);
     } else {
-        picture = readBmp(data);
+        picture = isQtPictureName(path) ? readQtPicture(data, path) : readBmp(data);
         full = {picture.width(), picture.height()};
     }
     if (size)

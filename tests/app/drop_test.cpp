@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
@@ -79,6 +80,28 @@ TEST_F(DroppedPicture, LoadsAsTheSameFileChosenInTheDialog) {
     EXPECT_EQ(w().size(), other.size());
     EXPECT_EQ(platform.sleeps, otherPlatform.sleeps);
     EXPECT_TRUE(chooser.openedAt.empty()) << "a drop needs no dialog";
+}
+
+// Every format the game reads can be dropped: PNG, WebP, GIF and the like too.
+TEST_F(DroppedPicture, PicturesOfQtsFormatsLoadToo) {
+    startGame(10, 3, distinctPicture(90, 60));
+    const Bitmap picture = distinctPicture(120, 80);
+    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
+    for (int32_t y = 0; y < picture.height(); ++y)
+        for (int32_t x = 0; x < picture.width(); ++x)
+            image.setPixel(x, y, picture.pixel(x, y));
+    for (const char* name : {"dropped.png", "dropped.webp", "dropped.TIFF"}) {
+        SCOPED_TRACE(name);
+        const QString file = QString::fromStdString(dir.folder() + name);
+        ASSERT_TRUE(image.save(file, nullptr, 100)); // WebP at 100: lossless
+        const std::unique_ptr<QMimeData> mime(urls({QUrl::fromLocalFile(file)}));
+        ASSERT_TRUE(dragOver(*mime));
+        drop(*mime);
+        EXPECT_EQ(p().source(), picture);
+        EXPECT_TRUE(p().playing());
+        startGame(10, 3, distinctPicture(90, 60)); // a picture of another kind between
+    }
+    EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(DroppedPicture, FoldersMissingFilesAndWebAddressesChangeNothing) {

@@ -5,8 +5,11 @@
 #include "app/StatusBar.h"
 #include "picture/BmpWriter.h"
 #include "support/BmpFile.h"
+#include "support/PngFile.h"
 #include "support/TempDir.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QTimer>
 #include <climits>
 #include <filesystem>
@@ -47,6 +50,16 @@ Bytes jpegHeaderOnly(uint16_t width, uint16_t height) {
                0xFF,
                0xD9}; // EOI
     return b;
+}
+
+// What Qt's reader, in the game's language, says of these bytes as `format`.
+QString qtReason(const Bytes& bytes, const char* format) {
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    EXPECT_TRUE(reader.read().isNull());
+    return reader.errorString();
 }
 
 class HostileFiles : public GameFixture {
@@ -134,7 +147,12 @@ TEST_F(HostileFiles, EachGetsItsErrorAndTheGameGoesOnUntouched) {
         {"huge.jpg", jpegHeaderOnly(60000, 60000), "Out of memory."},
         {"empty.jpg", {}, ""},
         {"bitmap-bytes.jpg", bmp24(distinctPicture(4, 4)), ""},
-        {"photo.jpeg", jpegHeaderOnly(10, 10), "Bitmap image is not valid."},
+        {"photo.jpeg", jpegHeaderOnly(10, 10), ""},
+        {"photo.jfi", jpegHeaderOnly(10, 10), "Bitmap image is not valid."},
+        {"huge.png", pngStating(60000, 60000), "Out of memory."},
+        {"cut.webp",
+         {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'},
+         qtReason({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, "webp") + "."},
     };
     const Snapshot before = snapshot();
     for (const Case& c : cases) {

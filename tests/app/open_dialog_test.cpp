@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -172,7 +173,7 @@ void pressOpen(QFileDialog& dialog) {
     open->click();
 }
 
-const Names kShownFilters = {"Képek (*.bmp;*.jpg)", "Biképek (*.bmp)", "JPG fájlok"};
+const Names kShownFilters = {"Képek (*.bmp;*.jpg)", "Biképek (*.bmp)", "JPG fájlok", "Minden kép"};
 
 class OpenDialogTest : public ::testing::Test {
 protected:
@@ -221,16 +222,21 @@ TEST_F(OpenDialogTest, OpensAtTheGivenFolderAndCancellingGivesNothing) {
 // Each filter shows the files whose names end in its extensions, whatever
 // their letter case, and nothing else.
 TEST_F(OpenDialogTest, FiltersMatchExtensionsInAnyLetterCase) {
-    for (const char* name : {"a.bmp", "b.jpg", "c.png", "D.JPG", "e.Bmp", "f.jpeg", "g.jPg"})
+    for (const char* name : {"a.bmp", "b.jpg", "c.png", "D.JPG", "e.Bmp", "f.jpeg", "g.jPg",
+                             "i.WEBP", "j.gif", "k.tiff", "l.txt", "m.jfif", "n.jpe", "o.tif"})
         dir.write(name, "x");
     std::filesystem::create_directory(dir.path() / "h.jpg");
     const Names expected[] = {
         {"D.JPG", "a.bmp", "b.jpg", "e.Bmp", "g.jPg"},
         {"a.bmp", "e.Bmp"},
         {"D.JPG", "b.jpg", "g.jPg"},
+        // Every picture the game reads.
+        {"D.JPG", "a.bmp", "b.jpg", "c.png", "e.Bmp", "f.jpeg", "g.jPg", "i.WEBP", "j.gif",
+         "k.tiff", "m.jfif", "n.jpe", "o.tif"},
     };
+    ASSERT_EQ(OpenPictureDialog::nameFilters().size(), 4);
     runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             d.selectNameFilter(OpenPictureDialog::nameFilters()[i]);
             EXPECT_EQ(waitForFiles(d, expected[i]), expected[i]) << kShownFilters[i];
         }
@@ -439,6 +445,30 @@ TEST_F(OpenDialogTest, PreviewShowsTheSelectedPictureAndNothingElse) {
         fileList(d)->selectionModel()->clearSelection();
         EXPECT_EQ(text(preview->file()), "");
         EXPECT_TRUE(preview->picture().isNull());
+    });
+    EXPECT_TRUE(platform.boxes.empty()) << "an error was reported";
+}
+
+// The pane reads every format the game reads.
+TEST_F(OpenDialogTest, PreviewShowsPicturesOfQtsFormats) {
+    QImage image(6, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            image.setPixel(x, y, qRgb(40 * x, 80 * y, 200));
+    ASSERT_TRUE(image.save(pathIn(dir, "shot.png")));
+    ASSERT_TRUE(image.save(pathIn(dir, "web.webp"), nullptr, 100)); // lossless
+
+    runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        PicturePreview* preview = previewOf(d);
+        ASSERT_NE(preview, nullptr);
+        d.selectNameFilter(OpenPictureDialog::nameFilters()[3]); // "Minden kép"
+        waitForFiles(d, {"shot.png", "web.webp"});
+        SettleLog log(*preview);
+        for (const char* name : {"shot.png", "web.webp"}) {
+            clickEntry(d, name);
+            ASSERT_TRUE(log.waitFor(pathIn(dir, name))) << name;
+            EXPECT_TRUE(preview->picture() == image) << name;
+        }
     });
     EXPECT_TRUE(platform.boxes.empty()) << "an error was reported";
 }

@@ -4,14 +4,20 @@
 
 using namespace zuv;
 
-TEST(FileKind, OnlyDotJpgInAnyCaseIsReadAsJpeg) {
+TEST(FileKind, JpgJpegJpeAndJfifInAnyCaseAreReadAsJpeg) {
     const std::pair<const char*, bool> cases[] = {
         {"/a/b/photo.jpg", true},
         {"photo.JPG", true},
         {"photo.Jpg", true},
         {"/a/b.x/.jpg", true},
-        {"photo.jpeg", false},
-        {"photo.jpe", false},
+        {"photo.jpeg", true},
+        {"photo.jpe", true},
+        {"photo.JFIF", true},
+        {"photo.jPeG", true},
+        {"photo.jfi", false},
+        {"photo.jpegs", false},
+        {"photo.jp", false},
+        {"/a/b.jpeg/photo", false},
         {"photo", false},
         {"/a/b.jpg/photo", false},
         {"photo.jpg.bmp", false},

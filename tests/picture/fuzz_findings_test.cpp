@@ -61,6 +61,10 @@ TEST(FuzzCorpus, EveryJpegIsAPictureOrAnError) {
     replay("jpeg", fuzz::fuzzJpeg);
 }
 
+TEST(FuzzCorpus, EveryPngIsAPictureOrAnError) {
+    replay("png", fuzz::fuzzPng);
+}
+
 // ---------------------------------------------------------------------------
 // JPEG guards
 

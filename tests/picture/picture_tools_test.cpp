@@ -1,6 +1,7 @@
 // The developer tools that deal in pictures: picture-dump, which shows what
 // the game's loader makes of a file, and make-pictures, which draws the
 // sample pictures that ship beside the game.
+#include "ExifTestFiles.h"
 #include "JpegTestFiles.h"
 #include "picture/JpegDecoder.h"
 
@@ -63,6 +64,29 @@ TEST_F(PictureDump, WritesTheSamePpmAsDjpeg) {
         EXPECT_EQ(dump.err, "") << options;
         EXPECT_TRUE(dump.out == bytesOf(reference)) << options;
     }
+}
+
+// A PNG file and a photo turned by its EXIF block come out as the game
+// plays them: the PNG's own pixels, the photo upright.
+TEST_F(PictureDump, WritesOtherFormatsAndTurnedPhotosAsTheGameLoadsThem) {
+    const std::string ppm = dir.file("pattern.ppm");
+    test::writePpm(ppm, test::testPattern(41, 29));
+    const std::string png = dir.file("pattern.png");
+    ASSERT_EQ(run("convert " + quoted(ppm) + " PNG24:" + quoted(png)), 0);
+    const DumpResult fromPng = pictureDump(dir, png);
+    EXPECT_EQ(fromPng.exitCode, 0);
+    EXPECT_TRUE(fromPng.out == bytesOf(ppm));
+
+    const std::string jpg = test::makeJpeg(dir, "photo", test::testPattern(41, 29), "-sample 2x2");
+    const std::string turned = dir.file("turned.jpg");
+    test::writeBytes(turned, test::withApp1(bytesOf(jpg), test::orientationBlock(6)));
+    const std::string stored = dir.file("stored.ppm");
+    const std::string upright = dir.file("upright.ppm");
+    ASSERT_EQ(run("djpeg -dct int -rgb -outfile " + quoted(stored) + " " + quoted(jpg)), 0);
+    ASSERT_EQ(run("convert " + quoted(stored) + " -rotate 90 " + quoted(upright)), 0);
+    const DumpResult fromJpeg = pictureDump(dir, turned);
+    EXPECT_EQ(fromJpeg.exitCode, 0);
+    EXPECT_TRUE(fromJpeg.out == bytesOf(upright));
 }
 
 // A file the game can't load: exit 1, the error report's text on stderr

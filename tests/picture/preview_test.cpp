@@ -158,8 +158,10 @@ TEST(Preview, BadFileThrowsLikeTheGamesLoading) {
     const std::vector<uint8_t> jpegBytes = test::bytesOf(jpg);
     const std::string empty = dir.file("empty.jpg");
     test::writeBytes(empty, {});
-    const std::string jpeg = dir.file("photo.jpeg"); // not ".JPG": read as a bitmap
+    const std::string jpeg = dir.file("photo.jfi"); // not a JPEG name: read as a bitmap
     test::writeBytes(jpeg, jpegBytes);
+    const std::string jfif = dir.file("photo.Jfif");
+    test::writeBytes(jfif, jpegBytes);
     const std::string upper = dir.file("PHOTO.JPG");
     test::writeBytes(upper, jpegBytes);
     const std::string missing = dir.file("missing.jpg");
@@ -168,6 +170,7 @@ TEST(Preview, BadFileThrowsLikeTheGamesLoading) {
     EXPECT_EQ(previewError(empty), "JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
     EXPECT_EQ(previewError(jpeg), "Bitmap image is not valid");
     EXPECT_EQ(previewError(upper), "");
+    EXPECT_EQ(previewError(jfif), "");
 }
 
 TEST(Preview, EmptyBoxGivesNoPicture) {

@@ -1,0 +1,106 @@
+#include "QtPictureReader.h"
+
+#include "FileKind.h"
+#include "board/Error.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <algorithm>
+#include <cstring>
+
+namespace zuv {
+
+namespace {
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Qt's reader refuses by default any picture larger than a small fraction
+// of what the game takes. The game's own limit, checked before decoding,
+// decides; Qt's stays as a backstop for a file that states no size, at what
+// the largest picture allowed takes in Qt's widest pixel format (16 bytes).
+void raiseQtAllocationLimit() {
+    static const bool raised = [] {
+        QImageReader::setAllocationLimit(int(kMaxPixelBytes / 4 * 16 >> 20));
+        return true;
+    }();
+    (void)raised;
+}
+
+// The pixels as the game keeps them, a transparent picture laid on white.
+Bitmap toBitmap(QImage image) {
+    Bitmap out = Bitmap::uninitialised(image.width(), image.height());
+    if (!image.hasAlphaChannel()) {
+        image.convertTo(QImage::Format_RGB32); // in place where the depth allows
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(out.row(y), image.constScanLine(y), out.bytesPerLine());
+        return out;
+    }
+    // Over white, a premultiplied channel c·a/255 becomes c·a/255 + 255 - a.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        Rgb* o = out.row(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const int under = 255 - qAlpha(in[x]);
+            o[x] = rgb(uint8_t(qRed(in[x]) + under), uint8_t(qGreen(in[x]) + under),
+                       uint8_t(qBlue(in[x]) + under));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+const std::vector<std::string>& qtPictureExtensions() {
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> out;
+        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+            std::string extension = asciiLower(format.toStdString());
+            if (extension != "bmp" && !isJpegName("." + extension))
+                out.push_back(std::move(extension));
+        }
+        return out;
+    }();
+    return extensions;
+}
+
+bool isQtPictureName(std::string_view name) {
+    const std::string_view extension = extensionOf(name);
+    if (extension.size() < 2)
+        return false;
+    const std::vector<std::string>& known = qtPictureExtensions();
+    return std::find(known.begin(), known.end(), asciiLower(extension.substr(1))) != known.end();
+}
+
+Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name) {
+    raiseQtAllocationLimit();
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const std::string_view extension = extensionOf(name);
+    QImageReader reader(&buffer, QByteArray::fromStdString(asciiLower(extension.substr(
+                                     std::min<std::size_t>(1, extension.size())))));
+    reader.setAutoTransform(true);
+    // Nearly every format states its size up front: a small file claiming a
+    // huge picture is refused before Qt allocates anything for it.
+    const QSize stated = reader.size();
+    if (stated.isValid() && !fitsPixelLimit(stated.width(), stated.height()))
+        throw Error(kOutOfMemory);
+    QImage image;
+    if (!reader.read(&image))
+        throw Error(reader.errorString().toStdString());
+    if (!fitsPixelLimit(image.width(), image.height()))
+        throw Error(kOutOfMemory);
+    return toBitmap(std::move(image));
+}
+
+} // namespace zuv
