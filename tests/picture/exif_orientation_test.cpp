@@ -114,9 +114,14 @@ TEST(Exif, ReducedDecodingIsTurnedToo) {
     const std::string turned = dir.file("turned.ppm");
     test::writePpm(stored, decodeJpegReduced(jpg, 60, 60));
     ASSERT_EQ(run("convert " + test::quoted(stored) + " -rotate 90 " + test::quoted(turned)), 0);
-    const Bitmap reduced = decodeJpegReduced(withApp1(jpg, test::orientationBlock(6)), 60, 60);
+    PictureSize fullSize;
+    const Bitmap reduced =
+        decodeJpegReduced(withApp1(jpg, test::orientationBlock(6)), 60, 60, &fullSize);
     EXPECT_EQ(reduced.width(), 51); // 203 / 4, rounded up
     EXPECT_TRUE(samePixels(reduced, test::readPnm(turned)));
+    // The size under the preview is the upright picture's.
+    EXPECT_EQ(fullSize.width, 203);
+    EXPECT_EQ(fullSize.height, 301);
 }
 
 // Where the block sits and which byte order it has don't matter; the first
