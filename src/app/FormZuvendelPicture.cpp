@@ -70,6 +70,7 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
 
     // 10–12. Fit the window, show the whole picture, wait a second.
     FitWindowToPicture(FSource.width(), FSource.height());
+    platform_.awaitWindowSize(this); // the new size is on screen before the paint
     repaint();
     platform_.sleep(1000);
 

@@ -55,11 +55,18 @@ TEST_F(LoadPicture, ReadsTheFileFitsTheWindowWaitsAndStartsAGame) {
 
     Bitmap shownDuringWait;
     QSize clientDuringWait;
+    std::size_t sizeWaitsBeforeTheSecond = 0;
     platform.onSleep = [&] {
         shownDuringWait = shown();
         clientDuringWait = clientAboveBar();
+        sizeWaitsBeforeTheSecond = platform.sizeWaits.size();
     };
     p().loadPicture(file);
+    // The window system was given time for the fitted size before the
+    // picture was painted and the second began.
+    ASSERT_EQ(platform.sizeWaits.size(), 1u);
+    EXPECT_EQ(sizeWaitsBeforeTheSecond, 1u);
+    EXPECT_EQ(platform.sizeWaits[0], w().size());
 
     EXPECT_EQ(p().source(), picture);
     EXPECT_EQ(w().Image1->size(), QSize(200, 100));
