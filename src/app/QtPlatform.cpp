@@ -102,6 +102,9 @@ void QtPlatform::awaitWindowSize(QWidget* window) {
     // window's own choice (Wayland).
     if (!handle || !window->isVisible() || !x11 || !x11->connection())
         return;
+    // A maximised or minimised window keeps the size the window manager gives it.
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
     xcb_connection_t* connection = x11->connection();
     const xcb_window_t id = xcb_window_t(handle->winId());
     const QSize wanted = (QSizeF(handle->size()) * handle->devicePixelRatio()).toSize();
