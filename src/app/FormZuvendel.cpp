@@ -85,6 +85,16 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
     lockClientSize(true);
     const QSizeF screen = QSizeF(platform_.screenSize()) / devicePixelRatioF();
     move(int(screen.width() - width()) / 2, int(screen.height() - height()) / 2);
+    // Transparent until the first picture has its window (where a compositor
+    // shows opacity), so the empty layout doesn't flash before it.
+    setWindowOpacity(0.0);
+}
+
+void TFormZuvendel::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // Shown in any case soon, should no activation or picture come.
+    if (!revealed_)
+        QTimer::singleShot(500, this, [this] { RevealWindow(); });
 }
 
 QFont TFormZuvendel::windowFont() {
@@ -239,6 +249,7 @@ bool TFormZuvendel::event(QEvent* e) {
         activated_ = true;
         const bool handled = QMainWindow::event(e);
         reportingErrors([this] { FormActivate(this); });
+        RevealWindow(); // also when no picture came
         return handled;
     }
     return QMainWindow::event(e);

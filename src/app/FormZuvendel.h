@@ -91,6 +91,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -102,6 +103,13 @@ private:
     void LoadPicture(std::string FileName);
     std::string ProgramFolder();
     void FitWindowToPicture(int pictureWidth, int pictureHeight);
+    // Step 10's size on screen before step 11 paints; the window, kept
+    // transparent since it was created, shows from then on.
+    void AwaitFittedWindow();
+    // Makes the window visible where the window system kept it transparent
+    // (with a compositor) so its empty layout doesn't flash before the
+    // first picture.
+    void RevealWindow();
     // The window's outer size, in device pixels, that shows a picture of
     // that size above the status bar, at most the screen's size.
     QSize OuterSizeFor(int pictureWidth, int pictureHeight, QSize screen);
@@ -138,6 +146,7 @@ private:
     QWidget* client_ = nullptr;
     QSize lockedSize_;
     bool activated_ = false;
+    bool revealed_ = false;
     qreal pixelRatio_ = 1; // of the screen the window was last on
     Random random_;
     BlockCursor keyCursor_;

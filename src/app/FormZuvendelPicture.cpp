@@ -70,6 +70,7 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
 
     // 10–12. Fit the window, show the whole picture, wait a second.
     FitWindowToPicture(FSource.width(), FSource.height());
+    AwaitFittedWindow();
     repaint();
     platform_.sleep(1000);
 
@@ -129,6 +130,18 @@ void TFormZuvendel::SetOuterBounds(QPoint topLeft, QSize deviceSize) {
     setGeometry(topLeft.x() + frameLeft, topLeft.y() + frameTop, lockedSize_.width(),
                 lockedSize_.height());
     layoutClient();
+}
+
+void TFormZuvendel::AwaitFittedWindow() {
+    platform_.awaitWindowSize(this);
+    RevealWindow();
+}
+
+void TFormZuvendel::RevealWindow() {
+    if (revealed_)
+        return;
+    revealed_ = true;
+    setWindowOpacity(1.0);
 }
 
 void TFormZuvendel::FollowPixelRatio() {

@@ -43,6 +43,11 @@ public:
     virtual int screenBitsPerPixel() = 0;
     // The running program file's full, real path.
     virtual std::string programFilePath() = 0;
+    // After the window was given a new size: waits, half a second at most,
+    // until the window system has given it that size (a window manager may
+    // take its time), handling only the window's own geometry and paint
+    // events meanwhile; input waits for the event loop.
+    virtual void awaitWindowSize(QWidget* window) = 0;
 };
 
 // The open-picture dialog.

@@ -9,12 +9,15 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTime>
+#include <QWindow>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace zuv {
 
@@ -72,6 +75,57 @@ int QtPlatform::messageBox(QWidget* owner, const QString& text, const QString& c
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return kIdOk;
+}
+
+namespace {
+// While the game waits for its window's size, a drop would start a load
+// inside the load: it is refused, as while a dialog is open.
+class RefuseDrops : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+} // namespace
+
+void QtPlatform::awaitWindowSize(QWidget* window) {
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // Elsewhere the size is the window's once asked for (offscreen) or the
+    // window's own choice (Wayland).
+    if (!handle || !window->isVisible() || !x11 || !x11->connection())
+        return;
+    // A maximised or minimised window keeps the size the window manager gives it.
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t id = xcb_window_t(handle->winId());
+    const QSize wanted = (QSizeF(handle->size()) * handle->devicePixelRatio()).toSize();
+    const auto hasSize = [&] {
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+        const bool there =
+            reply && reply->width == wanted.width() && reply->height == wanted.height();
+        std::free(reply);
+        return there;
+    };
+    RefuseDrops filter;
+    qApp->installEventFilter(&filter);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!hasSize() && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The configure and expose events of the new size, so the window knows it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    qApp->removeEventFilter(&filter);
 }
 
 uint32_t QtPlatform::utcMillisecondsOfDay() {

@@ -15,6 +15,7 @@ public:
     QSize screenSize() override;
     int screenBitsPerPixel() override;
     std::string programFilePath() override;
+    void awaitWindowSize(QWidget* window) override;
 };
 
 // Qt's labels don't break lines at a bare carriage return; the game's

@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -32,6 +33,7 @@ public:
     QSize screen{1920, 1080};
     int bitsPerPixel = 24;
     std::string programPath = "/nonexistent/zuvendel";
+    std::vector<QSize> sizeWaits; // the window's size at each wait for it
 
     uint32_t tickCount() override { return tick; }
     void sleep(uint32_t ms) override {
@@ -55,7 +57,12 @@ public:
     QSize screenSize() override { return screen; }
     int screenBitsPerPixel() override { return bitsPerPixel; }
     std::string programFilePath() override { return programPath; }
+    void awaitWindowSize(QWidget* window) override;
 };
+
+inline void FakePlatform::awaitWindowSize(QWidget* window) {
+    sizeWaits.push_back(window->size());
+}
 
 // The open-picture dialog, answered from a queue; cancels when it runs dry.
 class FakeChooser : public PictureChooser {

@@ -55,11 +55,18 @@ TEST_F(LoadPicture, ReadsTheFileFitsTheWindowWaitsAndStartsAGame) {
 
     Bitmap shownDuringWait;
     QSize clientDuringWait;
+    std::size_t sizeWaitsBeforeTheSecond = 0;
     platform.onSleep = [&] {
         shownDuringWait = shown();
         clientDuringWait = clientAboveBar();
+        sizeWaitsBeforeTheSecond = platform.sizeWaits.size();
     };
     p().loadPicture(file);
+    // The window system was given time for the fitted size before the
+    // picture was painted and the second began.
+    ASSERT_EQ(platform.sizeWaits.size(), 1u);
+    EXPECT_EQ(sizeWaitsBeforeTheSecond, 1u);
+    EXPECT_EQ(platform.sizeWaits[0], w().size());
 
     EXPECT_EQ(p().source(), picture);
     EXPECT_EQ(w().Image1->size(), QSize(200, 100));
@@ -213,4 +220,24 @@ TEST_F(LoadPicture, StartUpLoadsOnceOnTheFirstActivation) {
     QCoreApplication::sendEvent(&w(), &deactivate);
     QCoreApplication::sendEvent(&w(), &activate);
     EXPECT_EQ(platform.sleeps.size(), 1u);
+}
+
+TEST_F(LoadPicture, TheWindowShowsFirstWithItsFirstPicture) {
+    // Kept transparent until then, where the window system can, so the
+    // empty layout never flashes before the picture.
+    EXPECT_EQ(w().windowOpacity(), 0.0);
+    writeBmp("start.bmp", distinctPicture(45, 30));
+    double opacityDuringTheLook = -1;
+    platform.onSleep = [&] { opacityDuringTheLook = w().windowOpacity(); };
+    showAndActivate();
+    ASSERT_EQ(p().source().width(), 45);
+    EXPECT_EQ(opacityDuringTheLook, 1.0);
+    EXPECT_EQ(w().windowOpacity(), 1.0);
+}
+
+TEST_F(LoadPicture, TheWindowShowsWhenTheStartUpFindsNoPicture) {
+    chooser.answers = {std::nullopt};
+    showAndActivate(); // no picture beside the program: the dialog, cancelled
+    EXPECT_EQ(chooser.openedAt.size(), 1u);
+    EXPECT_EQ(w().windowOpacity(), 1.0);
 }

@@ -3,6 +3,9 @@
 # its own holding one picture, checks that its window appears with the
 # game's title, icon and fits the picture, optionally saves a screenshot, then
 # quits through the menu ("Fájl" → "Kilépés") and expects a clean exit.
+# Then the same under openbox, stopped for 0.4 s as the picture loads: the
+# one-second look must show the whole picture once the window manager has
+# given the window its size.
 #
 # Usage: real_window.sh GAME PICTURE WORKDIR [SCREENSHOT]
 set -euo pipefail
@@ -79,4 +82,54 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid" && rc=0 || rc=$?
 [ "$rc" -eq 0 ] || { echo "the game exited with status $rc"; cat "$work/out.log"; exit 1; }
+
+# ---- Under a window manager that takes its time ----------------------------
+# Openbox gives new windows no focus here, so the load starts only when the
+# script focuses the window, with openbox stopped.
+mkdir -p "$XDG_CONFIG_HOME/openbox"
+cat > "$XDG_CONFIG_HOME/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>no</focusNew></focus>
+</openbox_config>
+XML
+openbox --sm-disable --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" > "$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+"$work/zuvendel" > "$work/out2.log" 2>&1 &
+pid=$!
+wid=""
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --name '^Zuvendel kirakó$' 2>/dev/null | head -n 1 || true)
+  # Managed: the window manager has framed and mapped it.
+  [ -n "$wid" ] && xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "no window under openbox"; kill "$pid" "$wm"; exit 1; }
+sleep 0.3
+kill -STOP "$wm"
+xdotool windowfocus "$wid" || true
+sleep 0.4
+kill -CONT "$wm"
+sleep 0.35 # within the one-second look
+import -window "$wid" "$work/look.png"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+menu=$((HEIGHT - ph - 19))
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+for at in "$((pw - 4)) $((ph - 4))" "$((pw / 2)) $((ph / 2))" "3 $((ph - 4))" "$((pw - 4)) 3"; do
+  read -r x y <<< "$at"
+  want=$(pixel "$picture" "$x" "$y")
+  got=$(pixel "$work/look.png" "$x" "$((menu + y))")
+  [ "$got" = "$want" ] || {
+    echo "under openbox the look shows $got at $x,$y of the picture, not $want (window $WIDTH x $HEIGHT)"
+    kill "$pid" "$wm"; exit 1; }
+done
+echo "under openbox, stopped 0.4 s: the whole picture in a $WIDTH x $HEIGHT window"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+kill "$wm"
+wait "$wm" 2>/dev/null || true
 echo "real window: ok"
