@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/Platform.h"
+#include "app/QtPlatform.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -31,6 +34,9 @@ public:
     uint32_t timeOfDay = 12345678;
     QSize screen{1920, 1080};
     int bitsPerPixel = 24;
+    // The primary screen's available area, device pixels; all of `screen`
+    // when unset. Other screens have what Qt says of them.
+    std::optional<QRect> available;
     std::string programPath = "/nonexistent/zuvendel";
 
     uint32_t tickCount() override { return tick; }
@@ -54,6 +60,11 @@ public:
     uint32_t utcMillisecondsOfDay() override { return timeOfDay; }
     QSize screenSize() override { return screen; }
     int screenBitsPerPixel() override { return bitsPerPixel; }
+    QRect availableArea(const QScreen* s) override {
+        if (s && s != QGuiApplication::primaryScreen())
+            return deviceAvailableArea(*s);
+        return available.value_or(QRect(QPoint(0, 0), screen));
+    }
     std::string programFilePath() override { return programPath; }
 };
 
