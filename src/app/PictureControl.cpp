@@ -137,7 +137,7 @@ QPoint PictureControl::pictureOrigin() const {
 QPoint PictureControl::viewPosition(int x, int y) const {
     const Bitmap& b = canvas_.bitmap();
     if (b.empty())
-        return pictureOrigin() + QPoint(x, y);
+        return QPoint(x, y); // as presses are reported then
     return pictureOrigin() + QPoint(int(int64_t(x) * view_.width() / b.width()),
                                     int(int64_t(y) * view_.height() / b.height()));
 }

@@ -272,3 +272,27 @@ TEST_F(Desktop, MovingToAScreenOfAnotherPixelRatioKeepsThePicturesPhysicalSize) 
     EXPECT_EQ(shown(), shownBefore);
     EXPECT_EQ(QSize(p().cellWidth(), p().cellHeight()), QSize(20, 13));
 }
+
+TEST_F(Desktop, AFittingPictureTakesTwoByTwoDevicePixelsPerPicturePixel) {
+    TempDir dir;
+    platform.programPath = dir.folder() + "zuvendel";
+    showAndActivate();
+    p().loadPicture(dir.write("p.bmp", bmp24(distinctPicture(300, 200))));
+    // As large on screen as at a ratio of 1, and crisp.
+    EXPECT_EQ(w().Image1->viewSize(), QSize(600, 400));
+    EXPECT_EQ(w().Image1->size(), QSize(300, 200));
+    const QImage screen = screenOf(*w().Image1);
+    EXPECT_EQ(screen.copy(QRect(0, 0, 600, 400)), enlarged(deviceImage(shown()), 2));
+
+    // A press anywhere in a picture pixel's 2 × 2 square reaches that pixel.
+    std::vector<QPoint> reported;
+    w().Image1->onMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        reported.push_back(QPoint(x, y));
+    };
+    for (const QPointF logical : {QPointF(15, 5), QPointF(15.75, 5.75), QPointF(299.5, 199.5)}) {
+        QMouseEvent press(QEvent::MouseButtonPress, logical, w().Image1->mapToGlobal(logical),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(w().Image1, &press);
+    }
+    EXPECT_EQ(reported, (std::vector<QPoint>{{15, 5}, {15, 5}, {299, 199}}));
+}
