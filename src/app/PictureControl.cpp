@@ -15,21 +15,26 @@ namespace {
 constexpr int kMostPieces = 64;
 // Threads that reduce a whole picture at once (a load, F4, the peek).
 constexpr int kViewThreads = 8;
+// Stale rectangles of the reduced copy kept apart before they are merged.
+constexpr std::size_t kMostStale = 256;
 
 int toDevice(int logical, qreal ratio) {
     return int(std::lround(logical * ratio));
+}
+
+// The device pixels that a rectangle of logical pixels covers.
+QRect toDeviceRect(const QRect& e, qreal ratio) {
+    return QRect(QPoint(int(std::floor(e.left() * ratio)), int(std::floor(e.top() * ratio))),
+                 QPoint(int(std::ceil((e.right() + 1) * ratio)) - 1,
+                        int(std::ceil((e.bottom() + 1) * ratio)) - 1));
 }
 } // namespace
 
 PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     // Drawing on the canvas repaints only the rectangles it changed.
     canvas_.onChanged = [this](const Rect& r) {
-        if (reduced()) {
-            const Rect v = reducedView_.viewRectOf(r);
-            reducedStale_ += QRect(v.left, v.top, v.right - v.left, v.bottom - v.top);
-            if (reducedStale_.rectCount() > kMostPieces)
-                reducedStale_ = reducedStale_.boundingRect();
-        }
+        if (reduced())
+            markStale(reducedView_.viewRectOf(r));
         const QRect changed = controlRect(r);
         unpainted_ += changed;
         // Past a few dozen pieces (a board's outlines drawn while nothing
@@ -61,13 +66,33 @@ void PictureControl::noteDrawn(const Rect& r, bool line) {
     // A line over pixels that had its colour already changes no pixel, yet
     // in a reduction it turns averaged pixels into line pixels.
     if (newLine && reduced()) {
-        const Rect v = reducedView_.viewRectOf(r);
-        reducedStale_ += QRect(v.left, v.top, v.right - v.left, v.bottom - v.top);
-        if (reducedStale_.rectCount() > kMostPieces)
-            reducedStale_ = reducedStale_.boundingRect();
+        markStale(reducedView_.viewRectOf(r));
         const QRect area = controlRect(r);
         unpainted_ += area;
         update(area);
+    }
+}
+
+void PictureControl::markStale(const Rect& v) {
+    // Rectangles as they come, not banded as a region would cut them: the
+    // outlines along a pair's two blocks would otherwise run past the
+    // pieces a region keeps and stand for everything between the blocks.
+    const auto inside = [](const Rect& a, const Rect& b) {
+        return b.left <= a.left && a.right <= b.right && b.top <= a.top && a.bottom <= b.bottom;
+    };
+    if (v.isEmpty())
+        return;
+    for (const Rect& s : reducedStale_)
+        if (inside(v, s))
+            return;
+    std::erase_if(reducedStale_, [&](const Rect& s) { return inside(s, v); });
+    reducedStale_.push_back(v);
+    if (reducedStale_.size() > kMostStale) {
+        Rect all = reducedStale_.front();
+        for (const Rect& s : reducedStale_)
+            all = Rect{std::min(all.left, s.left), std::min(all.top, s.top),
+                       std::max(all.right, s.right), std::max(all.bottom, s.bottom)};
+        reducedStale_ = {all};
     }
 }
 
@@ -78,7 +103,7 @@ void PictureControl::repaintChanges() {
 
 void PictureControl::setPicture(Bitmap picture) {
     view_ = QSize(picture.width(), picture.height());
-    reducedStale_ = QRegion();
+    reducedStale_.clear();
     canvas_.assign(std::move(picture));
     fitToPicture();
     unpainted_ = QRegion(rect());
@@ -91,9 +116,9 @@ void PictureControl::setView(QSize deviceView, QSize atLeast) {
     atLeast_ = atLeast;
     if (reduced()) {
         reducedView_.setSizes(b.width(), b.height(), view_.width(), view_.height());
-        reducedStale_ = QRegion(QRect(QPoint(0, 0), view_));
+        reducedStale_ = {Rect{0, 0, view_.width(), view_.height()}};
     } else {
-        reducedStale_ = QRegion();
+        reducedStale_.clear();
     }
     fitToPicture();
     unpainted_ = QRegion(rect());
@@ -183,22 +208,22 @@ QRect PictureControl::frameArea(const Rect& block) const {
     return controlRect(block).adjusted(-1, -1, 1, 1);
 }
 
-void PictureControl::paintReduced(QPainter& painter, const QRect& device, const QPoint& origin) {
+void PictureControl::paintReduced(QPainter& painter, const QRegion& dirty, const QPoint& origin) {
     // The reduced copy catches up with the canvas first, where it is stale.
     const Bitmap& b = canvas_.bitmap();
     if (lines_.size() != b.pixelCount())
         lines_.assign(b.pixelCount(), 0);
     const int threads = std::min(kViewThreads, QThread::idealThreadCount());
-    for (const QRect& s : std::as_const(reducedStale_))
-        reducedView_.refresh(b, lines_.data(),
-                             Rect{s.left(), s.top(), s.right() + 1, s.bottom() + 1}, threads);
-    reducedStale_ = QRegion();
+    reducedView_.refresh(b, lines_.data(), reducedStale_, threads);
+    reducedStale_.clear();
     const Bitmap& v = reducedView_.bitmap();
     QImage image(reinterpret_cast<const uchar*>(v.data()), v.width(), v.height(),
                  qsizetype(v.bytesPerLine()), QImage::Format_RGB32);
-    const QRect part = device & QRect(origin, image.size());
-    if (!part.isEmpty())
-        painter.drawImage(part, image, part.translated(-origin));
+    for (const QRect& d : dirty) {
+        const QRect part = d & QRect(origin, image.size());
+        if (!part.isEmpty())
+            painter.drawImage(part, image, part.translated(-origin));
+    }
 }
 
 void PictureControl::paintEvent(QPaintEvent* event) {
@@ -211,11 +236,7 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     const QPoint origin = pictureOrigin();
 
     // The dirty rectangle in device pixels.
-    const QRect e = event->rect();
-    const QRect dirty =
-        QRect(QPoint(int(std::floor(e.left() * ratio)), int(std::floor(e.top() * ratio))),
-              QPoint(int(std::ceil((e.right() + 1) * ratio)) - 1,
-                     int(std::ceil((e.bottom() + 1) * ratio)) - 1));
+    const QRect dirty = toDeviceRect(event->rect(), ratio);
     QPainter painter(this);
     painter.save();
     painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
@@ -223,7 +244,11 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     const QImage image(reinterpret_cast<const uchar*>(b.data()), b.width(), b.height(),
                        qsizetype(b.bytesPerLine()), QImage::Format_RGB32);
     if (reduced()) {
-        paintReduced(painter, dirty, origin);
+        // Only the pieces that changed: a pair's two blocks lie far apart.
+        QRegion pieces;
+        for (const QRect& r : event->region())
+            pieces += toDeviceRect(r, ratio);
+        paintReduced(painter, pieces, origin);
     } else if (view_ == image.size()) {
         // Cut to the picture, that part is drawn pixel for pixel.
         const QRect device = dirty & QRect(origin, image.size());

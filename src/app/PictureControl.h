@@ -82,7 +82,8 @@ private:
     // on picture column (row) p.
     std::pair<int, int> lineSpan(int p, int pictureSize, int viewSize) const;
     void noteDrawn(const Rect& r, bool line);
-    void paintReduced(QPainter& painter, const QRect& device, const QPoint& origin);
+    void markStale(const Rect& viewRect);
+    void paintReduced(QPainter& painter, const QRegion& dirty, const QPoint& origin);
     // The picture's top-left corner, in device pixels of the control.
     QPoint pictureOrigin() const;
     // The control's rectangle that covers a rectangle of the picture.
@@ -96,7 +97,7 @@ private:
     QSize atLeast_;              // the control's least size, logical
     std::vector<uint8_t> lines_; // per canvas pixel: non-zero on a pen line
     ReducedView reducedView_;
-    QRegion reducedStale_; // view pixels to work out again, in device pixels of the view
+    std::vector<Rect> reducedStale_; // view pixels to work out again, device pixels of the view
 };
 
 } // namespace zuv

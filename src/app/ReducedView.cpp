@@ -122,28 +122,51 @@ Rect ReducedView::viewRectOf(const Rect& r) const {
 
 void ReducedView::refresh(const Bitmap& canvas, const uint8_t* lines, const Rect& viewRect,
                           int threads) {
-    const Rect r{std::max(viewRect.left, 0), std::max(viewRect.top, 0),
-                 std::min(viewRect.right, view_.width()),
-                 std::min(viewRect.bottom, view_.height())};
-    if (r.isEmpty() || canvas.width() != columns_.source || canvas.height() != rows_.source)
+    refresh(canvas, lines, std::span<const Rect>(&viewRect, 1), threads);
+}
+
+void ReducedView::refresh(const Bitmap& canvas, const uint8_t* lines,
+                          std::span<const Rect> viewRects, int threads) {
+    if (canvas.width() != columns_.source || canvas.height() != rows_.source)
         return;
-    const int64_t pixels = int64_t(r.right - r.left) * (r.bottom - r.top) * canvas.pixelCount() /
-                           std::max<int64_t>(1, int64_t(view_.pixelCount()));
-    const int32_t rowsToDo = r.bottom - r.top;
-    const int bands = pixels < kThreadedPixels ? 1 : std::clamp(threads, 1, int(rowsToDo));
-    if (bands == 1) {
-        refreshRows(canvas, lines, r, r.top, r.bottom);
+    struct Band {
+        Rect rect;
+        int32_t top, bottom;
+    };
+    std::vector<Rect> rects;
+    int64_t total = 0;
+    for (const Rect& v : viewRects) {
+        const Rect r{std::max(v.left, 0), std::max(v.top, 0), std::min(v.right, view_.width()),
+                     std::min(v.bottom, view_.height())};
+        if (r.isEmpty())
+            continue;
+        rects.push_back(r);
+        total += int64_t(r.right - r.left) * (r.bottom - r.top);
+    }
+    // In canvas pixels, what the rectangles stand for.
+    const int64_t pixels =
+        total * int64_t(canvas.pixelCount()) / std::max<int64_t>(1, int64_t(view_.pixelCount()));
+    if (pixels < kThreadedPixels || threads <= 1) {
+        for (const Rect& r : rects)
+            refreshRows(canvas, lines, r, r.top, r.bottom);
         return;
     }
+    // Bands of rows from every rectangle, about as many per rectangle as its
+    // share of the work, all handed out at once.
+    std::vector<Band> bands;
+    for (const Rect& r : rects) {
+        const int32_t rows = r.bottom - r.top;
+        const int64_t area = int64_t(r.right - r.left) * rows;
+        const int n = int(std::clamp<int64_t>((area * threads + total - 1) / total, 1, rows));
+        for (int k = 0; k < n; ++k)
+            bands.push_back(Band{r, r.top + int32_t(int64_t(rows) * k / n),
+                                 r.top + int32_t(int64_t(rows) * (k + 1) / n)});
+    }
     QThreadPool& pool = viewPool();
-    if (pool.maxThreadCount() < bands)
-        pool.setMaxThreadCount(bands);
-    std::vector<std::pair<int32_t, int32_t>> parts;
-    for (int k = 0; k < bands; ++k)
-        parts.emplace_back(r.top + int32_t(int64_t(rowsToDo) * k / bands),
-                           r.top + int32_t(int64_t(rowsToDo) * (k + 1) / bands));
-    QtConcurrent::blockingMap(&pool, parts, [&](const std::pair<int32_t, int32_t>& band) {
-        refreshRows(canvas, lines, r, band.first, band.second);
+    if (pool.maxThreadCount() < threads)
+        pool.setMaxThreadCount(threads);
+    QtConcurrent::blockingMap(&pool, bands, [&](const Band& band) {
+        refreshRows(canvas, lines, band.rect, band.top, band.bottom);
     });
 }
 

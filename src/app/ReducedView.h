@@ -4,6 +4,7 @@
 #include "board/Canvas.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace zuv {
@@ -27,6 +28,9 @@ public:
     // line mask (one byte per canvas pixel, non-zero on a pen line), in up
     // to `threads` threads for a large rectangle.
     void refresh(const Bitmap& canvas, const uint8_t* lines, const Rect& viewRect, int threads);
+    // The same for several rectangles at once, shared out together.
+    void refresh(const Bitmap& canvas, const uint8_t* lines, std::span<const Rect> viewRects,
+                 int threads);
 
 private:
     // The source pixels (first, count) that view pixel j covers, with their
