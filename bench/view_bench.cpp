@@ -52,7 +52,7 @@ struct LinedCanvas {
 
 // The whole canvas reduced, in as many threads as the argument.
 void BM_ReduceWhole(benchmark::State& state) {
-    static const LinedCanvas c;
+    static const LinedCanvas& c = *new LinedCanvas; // kept to the end, for every repetition
     ReducedView view;
     const Bitmap& b = c.canvas.bitmap();
     view.setSizes(b.width(), b.height(), kViewWidth, kViewHeight);
@@ -114,11 +114,18 @@ struct ReducedScreen {
     }
 };
 
+// Made once for every repetition and never destroyed: its widgets must not
+// outlive the application object at exit.
+ReducedScreen& reducedScreen() {
+    static ReducedScreen* s = new ReducedScreen;
+    return *s;
+}
+
 // The repaint after a pair of the two largest blocks of a side-10 board:
 // the reduced copy's update where the two blocks changed and the paint of
 // those parts (the drawing itself is not timed).
 void BM_ReducedRepaintAfterPair(benchmark::State& state) {
-    static ReducedScreen s;
+    ReducedScreen& s = reducedScreen();
     for (auto _ : state) {
         Board board = s.board();
         board.SwapBlocks(s.a, s.b);
@@ -132,7 +139,7 @@ void BM_ReducedRepaintAfterPair(benchmark::State& state) {
 // the drawing of the same pair: the pair with the control, less the same
 // drawing on the bare canvas.
 void BM_ReducedPairBookkeeping(benchmark::State& state) {
-    static ReducedScreen s;
+    ReducedScreen& s = reducedScreen();
     Canvas& canvas = s.control->canvas();
     for (auto _ : state) {
         Board board = s.board();
@@ -158,7 +165,7 @@ void BM_ReducedPairBookkeeping(benchmark::State& state) {
 
 // memcpy of the canvas pixels the pair changed: both blocks, row by row.
 void BM_ReducedPairMemcpy(benchmark::State& state) {
-    static ReducedScreen s;
+    ReducedScreen& s = reducedScreen();
     Bitmap& dst = s.control->canvas().bitmap();
     for (auto _ : state) {
         for (int32_t i : {s.a, s.b}) {
