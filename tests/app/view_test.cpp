@@ -172,6 +172,24 @@ TEST_F(View, OutlinesPicksAndTheFocusFrameShowCrispWhenReduced) {
     EXPECT_EQ(screen.pixel(midX, vy(b.Top) + 2), qRgb(0, 0, 0));
 }
 
+TEST_F(View, PairsUpdateTheReducedCopyAsAWholeRedrawWould) {
+    platform.available = kAvailable;
+    p().loadPicture(write("big.bmp", gradient(3000, 2000)));
+    ASSERT_LT(w().Image1->viewSize().width(), 3000);
+    (void)shownOnScreen(*w().Image1); // the reduced copy catches up
+    for (int pair = 0; pair < 4; ++pair) {
+        const auto repair = nextRepair();
+        ASSERT_TRUE(repair);
+        clickBlock(repair->first);
+        if (pair < 3) // the last pair stops at its red first pick
+            clickBlock(repair->second);
+        const QImage updated = shownOnScreen(*w().Image1);
+        // The same view worked out anew from the whole canvas.
+        w().Image1->setView(w().Image1->viewSize());
+        EXPECT_EQ(updated, shownOnScreen(*w().Image1)) << pair;
+    }
+}
+
 TEST_F(View, MaximisingKeepsTheReducedView) {
     platform.available = kAvailable;
     showAndActivate();
