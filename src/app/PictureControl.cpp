@@ -52,16 +52,28 @@ void PictureControl::noteDrawn(const Rect& r, bool line) {
     if (lines_.size() != b.pixelCount())
         lines_.assign(b.pixelCount(), 0);
     bool newLine = false;
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        uint8_t* row = lines_.data() + std::size_t(y) * stride;
-        if (!line) {
-            std::memset(row + r.left, 0, std::size_t(r.right - r.left));
-            continue;
+    if (line && r.right - r.left == 1) {
+        // A column: one byte a row, and a board's worth of them after every
+        // pair.
+        uint8_t* at = lines_.data() + std::size_t(r.top) * stride + std::size_t(r.left);
+        uint8_t seen = 1;
+        for (int32_t y = r.top; y < r.bottom; ++y, at += stride) {
+            seen &= *at;
+            *at = 1;
         }
-        uint8_t* const begin = row + r.left;
-        uint8_t* const end = row + r.right;
-        newLine = newLine || std::find(begin, end, uint8_t(0)) != end;
-        std::fill(begin, end, uint8_t(1));
+        newLine = !seen;
+    } else {
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint8_t* row = lines_.data() + std::size_t(y) * stride;
+            if (!line) {
+                std::memset(row + r.left, 0, std::size_t(r.right - r.left));
+                continue;
+            }
+            uint8_t* const begin = row + r.left;
+            uint8_t* const end = row + r.right;
+            newLine = newLine || std::find(begin, end, uint8_t(0)) != end;
+            std::fill(begin, end, uint8_t(1));
+        }
     }
     // A line over pixels that had its colour already changes no pixel, yet
     // in a reduction it turns averaged pixels into line pixels.
