@@ -15,7 +15,8 @@
 #   - in process, Google Benchmark (bench/zuv_bench), RUNS repetitions of
 #     every benchmark randomly interleaved, medians: the board's drawing
 #     against memcpy, our BMP reader against QImageReader, at 1, 6, 24 and
-#     48 megapixels;
+#     48 megapixels; the reduced view of a 24-megapixel picture against
+#     memcpy;
 #   - the game's peak memory after loading the 6000 × 4000 JPEG under the
 #     offscreen platform, against the empty window's.
 set -euo pipefail
@@ -169,14 +170,14 @@ jpeg_bytes=$(stat -L -c %s "$work/j420.jpg")
 # ---- in process ----------------------------------------------------------
 
 say "== in process (Google Benchmark), $runs repetitions each"
-ZUV_BENCH_PICTURES=$pictures "$bench" --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture)/' \
+ZUV_BENCH_PICTURES=$pictures "$bench" --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture|ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy)(/|$)' \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench.txt"
 # name → median real time in milliseconds, from lines such as
 #   BM_Memcpy/mp:24_median   16.5 ms   16.5 ms   9 bytes_per_second=...
 awk '$1 ~ /_median$/ {
-    n = $1; sub(/_median$/, "", n); sub(/\/manual_time$/, "", n)
+    n = $1; sub(/_median$/, "", n); sub(/\/manual_time$/, "", n); sub(/\/real_time$/, "", n)
     t = $2; u = $3
     if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
     printf "%s %.6f\n", n, t
@@ -235,6 +236,14 @@ for side in 18 10 1; do
     row "Peek's redraw of every block (Board::DrawBlocks), side $side vs memcpy of the picture" "$(msf "$a")" \
         "$(msf "$copy")" "$(ratio "$a" "$copy")" 2
 done
+# The reduced view of a 24-megapixel picture on a 1920 × 1080 screen.
+reduce=$(ms BM_ReduceWhole/threads:8)
+row "Reduced view: the whole 24 MP canvas to 1620 × 1080, 8 threads, vs memcpy of the picture" \
+    "$(msf "$reduce")" "$(msf "$copy")" "$(ratio "$reduce" "$copy")" 1.5
+repaint=$(ms BM_ReducedRepaintAfterPair)
+rcopy=$(ms BM_ReducedPairMemcpy)
+row "Reduced view: repaint after a pair (two largest blocks, side 10) vs memcpy of the pixels it changed" \
+    "$(msf "$repaint")" "$(msf "$rcopy")" "$(ratio "$repaint" "$rcopy")" 2
 allowed_kb=$(awk -v w=$width -v h=$height -v f="$jpeg_bytes" 'BEGIN { printf "%.0f", (2.2 * w * h * 4 + f) / 1024 }')
 used_kb=$((peak_loaded - peak_empty))
 row "Peak memory after loading the 6000 × 4000 JPEG, above the empty window's ($((peak_loaded / 1024)) − $((peak_empty / 1024)) MiB) vs 2.2 × w × h × 4 + file" \
@@ -254,6 +263,8 @@ for side in 18 10 1; do
 done
 echo "| Paint after a pair (two largest blocks of a side-10 board, 1920 × 1080 visible) | $(msf "$(ms BM_PaintAfterPair)") |"
 echo "| Paint of the whole visible picture (1920 × 1080) | $(msf "$(ms BM_PaintWholePicture)") |"
+echo "| Reduced view of 24 MP, whole canvas in 1 / 4 threads | $(msf "$(ms BM_ReduceWhole/threads:1)") / $(msf "$(ms BM_ReduceWhole/threads:4)") |"
+echo "| Reduced view: the control's bookkeeping of a pair's drawing (line mask, stale parts) | $(msf "$(ms BM_ReducedPairBookkeeping)") |"
 for k in 0 1 2 3; do
     names=(4:2:0 4:4:4 progressive grayscale)
     echo "| JPEG ${names[$k]}, in process: ours / bare libjpeg | $(msf "$(ms "BM_JpegOurs/kind:$k/mp:24")") / $(msf "$(ms "BM_JpegLib/kind:$k/mp:24")") |"

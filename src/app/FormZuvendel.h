@@ -110,9 +110,18 @@ private:
     // (with a compositor) so its empty layout doesn't flash before the
     // first picture.
     void RevealWindow();
-    // The window's outer size, in device pixels, that shows a picture of
-    // that size above the status bar, at most the screen's size.
-    QSize OuterSizeFor(int pictureWidth, int pictureHeight, QSize screen);
+    // Picks the view of a picture for a screen's available area (device
+    // pixels) and gives it to the picture control; returns its device size.
+    QSize ChooseView(int pictureWidth, int pictureHeight, QSize area);
+    // The window's outer size, in device pixels, that shows a view of that
+    // size above the status bar, at most the screen's size.
+    QSize OuterSizeFor(int viewWidth, int viewHeight, QSize screen);
+    // What lies outside the client area (the frame and the menu bar), in
+    // device pixels, from what Qt reports for the frame.
+    QSize ChromeSize();
+    // The narrowest client area (logical) that shows the menu bar and all
+    // three status panels whole.
+    int ClientMinimumWidth();
     // Puts the window's outer top-left corner at a point (logical pixels)
     // and gives it an outer size in device pixels, fixed from then on.
     void SetOuterBounds(QPoint topLeft, QSize deviceSize);
@@ -148,6 +157,7 @@ private:
     bool activated_ = false;
     bool revealed_ = false;
     qreal pixelRatio_ = 1; // of the screen the window was last on
+    QRect screenArea_;     // the available area the window was last fitted to
     Random random_;
     BlockCursor keyCursor_;
 

@@ -7,16 +7,19 @@
 #include "picture/FileData.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFolder.h"
+#include "play/StatusTexts.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace zuv {
@@ -80,33 +83,95 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
 }
 
 void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
-    // All in device pixels, the units of the picture and the screen.
-    const QSize screen = platform_.screenSize();
-    const QSize size = OuterSizeFor(pictureWidth, pictureHeight, screen);
-    int x = (screen.width() - size.width()) / 2;
-    int y = (screen.height() - size.height()) / 2;
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
+    // All in device pixels, the units of the picture and the screen: the
+    // window centred in what the panels leave of the screen, never beyond it.
+    const QRect area = platform_.availableArea(screen());
+    screenArea_ = area;
+    const QSize view = ChooseView(pictureWidth, pictureHeight, area.size());
+    const QSize size = OuterSizeFor(view.width(), view.height(), area.size());
+    const int x = area.x() + std::max(0, (area.width() - size.width()) / 2);
+    const int y = area.y() + std::max(0, (area.height() - size.height()) / 2);
     const qreal ratio = devicePixelRatioF();
     SetOuterBounds(QPoint(int(std::floor(x / ratio)), int(std::floor(y / ratio))), size);
 }
 
-QSize TFormZuvendel::OuterSizeFor(int pictureWidth, int pictureHeight, QSize screen) {
+namespace {
+// A view at least this tall keeps cells of a few device pixels.
+constexpr int kLeastViewHeight = 15 * 4;
+} // namespace
+
+QSize TFormZuvendel::ChooseView(int pictureWidth, int pictureHeight, QSize area) {
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return QSize(0, 0);
+    const qreal ratio = devicePixelRatioF();
+    const QSize chrome = ChromeSize();
+    const int64_t roomWidth = area.width() - chrome.width();
+    const int64_t roomHeight =
+        area.height() - chrome.height() - int(std::lround(Bar->height() * ratio));
+    const int64_t w = pictureWidth, h = pictureHeight;
+    const auto fits = [&](int64_t k) { return w * k <= roomWidth && h * k <= roomHeight; };
+    const int leastWidth = ClientMinimumWidth();
+    QSize view;
+    if (fits(1)) {
+        // Whole device pixels per picture pixel, as many as the screen's
+        // density gives: the same physical size as on an ordinary screen.
+        int64_t k = 1;
+        const int64_t dense = std::max<int64_t>(1, int64_t(std::floor(ratio)));
+        while (k < dense && fits(k + 1))
+            ++k;
+        // A tiny picture grows by the least whole factor that fills the
+        // menu's and panels' width and keeps its cells playable.
+        const int64_t leastDevice = int64_t(std::ceil(leastWidth * ratio));
+        const int64_t wanted =
+            std::max({k, (leastDevice + w - 1) / w, (int64_t(kLeastViewHeight) + h - 1) / h});
+        while (k < wanted && fits(k + 1))
+            ++k;
+        view = QSize(int(w * k), int(h * k));
+    } else {
+        // The largest reduction that shows the whole picture, aspect kept.
+        const double s = std::min(double(std::max<int64_t>(1, roomWidth)) / double(w),
+                                  double(std::max<int64_t>(1, roomHeight)) / double(h));
+        view = QSize(int(std::clamp<double>(std::floor(double(w) * s), 1, double(w))),
+                     int(std::clamp<double>(std::floor(double(h) * s), 1, double(h))));
+    }
+    Image1->setView(view, QSize(leastWidth, 0));
+    return view;
+}
+
+QSize TFormZuvendel::ChromeSize() {
     layoutClient();
-    // On a high-resolution screen the window's logical sizes are scaled up.
     const qreal ratio = devicePixelRatioF();
     const auto device = [ratio](int logical) { return int(std::lround(logical * ratio)); };
-    // What lies outside the client area: the frame and, with Qt, the menu bar.
-    const QRect outer = frameGeometry();
-    const int chromeWidth = device(outer.width() - client_->width());
-    const int chromeHeight = device(outer.height() - client_->height());
+    // The frame Qt reports, and the menu bar at the width of the client area.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const int width = std::max(geometry().width(), ClientMinimumWidth());
+    int menu = MainMenu1->heightForWidth(width);
+    if (menu < 0)
+        menu = MainMenu1->sizeHint().height();
+    return QSize(device(frame.width()), device(frame.height() + menu));
+}
 
-    int w = pictureWidth + 2 * device(Image1->x()) + chromeWidth;
+int TFormZuvendel::ClientMinimumWidth() {
+    // The panels before the last, then the swap count's text at its widest
+    // with the panel's border and margins.
+    int panels = 0;
+    for (std::size_t i = 0; i + 1 < Bar->panels().size(); ++i)
+        panels += Bar->panels()[i].width;
+    const QString widest = QString::fromStdString(swapPanelText(9999));
+    const int swaps = QFontMetrics(Bar->font()).horizontalAdvance(widest) + 8;
+    return std::max(MainMenu1->sizeHint().width(), panels + swaps);
+}
+
+QSize TFormZuvendel::OuterSizeFor(int viewWidth, int viewHeight, QSize screen) {
+    const qreal ratio = devicePixelRatioF();
+    const auto device = [ratio](int logical) { return int(std::lround(logical * ratio)); };
+    // Never narrower than the menu bar and the status panels need.
+    const QSize chrome = ChromeSize();
+    int w = std::max(viewWidth, int(std::ceil(ClientMinimumWidth() * ratio))) +
+            2 * device(Image1->x()) + chrome.width();
     if (w > screen.width())
         w = screen.width();
-    int h = pictureHeight + 2 * device(Image1->y()) + device(Bar->height()) + chromeHeight;
+    int h = viewHeight + 2 * device(Image1->y()) + device(Bar->height()) + chrome.height();
     if (h > screen.height())
         h = screen.height();
     return QSize(w, h);
@@ -146,20 +211,19 @@ void TFormZuvendel::RevealWindow() {
 
 void TFormZuvendel::FollowPixelRatio() {
     const qreal ratio = devicePixelRatioF();
-    if (ratio == pixelRatio_)
+    if (ratio == pixelRatio_ && platform_.availableArea(screen()) == screenArea_)
         return;
     pixelRatio_ = ratio;
     // Before the first picture the layout's logical sizes scale by themselves.
     if (FSource.empty())
         return;
-    // The picture stays pixel for pixel on the new screen: the control and
-    // the window take its size there, in place, at most the screen's size.
-    Image1->fitToPicture();
-    const QScreen* s = screen();
-    const QSize screenSize =
-        s ? (QSizeF(s->geometry().size()) * ratio).toSize() : platform_.screenSize();
+    // The view is chosen again for the new screen: the control and the
+    // window take its size there, in place, at most the screen's size.
+    const QRect area = platform_.availableArea(screen());
+    screenArea_ = area;
+    const QSize view = ChooseView(FSource.width(), FSource.height(), area.size());
     SetOuterBounds(frameGeometry().topLeft(),
-                   OuterSizeFor(FSource.width(), FSource.height(), screenSize));
+                   OuterSizeFor(view.width(), view.height(), area.size()));
 }
 
 void TFormZuvendel::FormDropPicture(QObject*, const std::string& FileName) {

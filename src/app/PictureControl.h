@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReducedView.h"
 #include "board/Canvas.h"
 
 #include <QRegion>
@@ -14,10 +15,13 @@ namespace zuv {
 // within its bounds, and reports mouse-button presses (double clicks
 // included, as one more press) in picture pixels.
 //
-// On a high-resolution screen one picture pixel is one device pixel, so the
-// picture stays crisp: the control is as large as the picture's device
-// pixels, and the coordinates it reports are device pixels of the control,
-// which are the picture's pixels once it has sized itself.
+// It shows the picture in a view of its own size in device pixels: the
+// picture itself pixel for pixel (the size a new picture starts at), a whole
+// multiple of it with each picture pixel a square of device pixels, or a
+// reduction, kept as a reduced copy that follows the canvas's changes. The
+// pen lines stay crisp and at least a device pixel wide at every scale.
+// Presses reach the game as the picture pixel under them, so the game never
+// sees the view's scale.
 //
 // It also shows the keyboard's focus frame around a block: drawn on the
 // screen over the picture, never into the picture's pixels.
@@ -29,12 +33,24 @@ public:
     Canvas& canvas() { return canvas_; }
     const Canvas& canvas() const { return canvas_; }
 
-    // Takes the picture (the control's own copy) and, when it has a positive
-    // size, becomes exactly as large as it.
+    // Takes the picture (the control's own copy), shows it pixel for pixel
+    // and, when it has a positive size, becomes exactly as large as it.
     void setPicture(Bitmap picture);
-    // Becomes as large as its picture again, for a screen of another pixel
+    // Shows the picture in a view of that many device pixels: a whole
+    // multiple of the picture's size, or at most its size (a reduction); the
+    // control becomes as large as the view, and at least `atLeast` (logical
+    // pixels), with the view centred in it.
+    void setView(QSize deviceView, QSize atLeast = QSize());
+    // The view's size in device pixels (the picture's before any setView).
+    QSize viewSize() const { return view_; }
+    // Becomes as large as its view again, for a screen of another pixel
     // ratio; a control without a picture keeps its size.
     void fitToPicture();
+    // Where picture pixel (x, y)'s view pixels start, in device pixels of the
+    // control; and the picture pixel under a device position of the control,
+    // clamped into the picture.
+    QPoint viewPosition(int x, int y) const;
+    QPoint picturePixelAt(QPointF device) const;
 
     // The control's immediate repaint: paints at once what drawing on the
     // canvas changed since the last paint, and nothing else (QWidget's own
@@ -61,6 +77,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool reduced() const;
+    // Device columns (rows) [first, second) of the view that show a pen line
+    // on picture column (row) p.
+    std::pair<int, int> lineSpan(int p, int pictureSize, int viewSize) const;
+    void noteDrawn(const Rect& r, bool line);
+    void markStale(const Rect& viewRect);
+    void paintReduced(QPainter& painter, const QRegion& dirty, const QPoint& origin);
     // The picture's top-left corner, in device pixels of the control.
     QPoint pictureOrigin() const;
     // The control's rectangle that covers a rectangle of the picture.
@@ -70,6 +93,11 @@ private:
     Canvas canvas_;
     QRegion unpainted_; // changed by drawing, in the control's coordinates
     std::optional<Rect> focusFrame_;
+    QSize view_;                 // in device pixels
+    QSize atLeast_;              // the control's least size, logical
+    std::vector<uint8_t> lines_; // per canvas pixel: non-zero on a pen line
+    ReducedView reducedView_;
+    std::vector<Rect> reducedStale_; // view pixels to work out again, device pixels of the view
 };
 
 } // namespace zuv

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+class QScreen;
 class QWidget;
 
 namespace zuv {
@@ -41,6 +43,10 @@ public:
     // depth.
     virtual QSize screenSize() = 0;
     virtual int screenBitsPerPixel() = 0;
+    // The part of a screen that windows may take, what its panels and docks
+    // leave (the primary screen's for none), in device pixels: logical
+    // position and size times the screen's pixel ratio.
+    virtual QRect availableArea(const QScreen* screen) = 0;
     // The running program file's full, real path.
     virtual std::string programFilePath() = 0;
     // After the window was given a new size: waits, half a second at most,

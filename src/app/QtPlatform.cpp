@@ -147,6 +147,21 @@ int QtPlatform::screenBitsPerPixel() {
     return screen ? screen->depth() : 24;
 }
 
+QRect deviceAvailableArea(const QScreen& screen) {
+    const qreal ratio = screen.devicePixelRatio();
+    const QRect a = screen.availableGeometry();
+    return QRect(QPoint(int(std::lround(a.x() * ratio)), int(std::lround(a.y() * ratio))),
+                 QSize(int(std::lround(a.width() * ratio)), int(std::lround(a.height() * ratio))));
+}
+
+QRect QtPlatform::availableArea(const QScreen* screen) {
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(QPoint(0, 0), QSize(1024, 768));
+    return deviceAvailableArea(*screen);
+}
+
 std::string QtPlatform::programFilePath() {
     // The link's bytes as they are: a folder name that is no UTF-8 would not
     // survive a trip through QString.

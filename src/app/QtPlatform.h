@@ -14,9 +14,13 @@ public:
     uint32_t utcMillisecondsOfDay() override;
     QSize screenSize() override;
     int screenBitsPerPixel() override;
+    QRect availableArea(const QScreen* screen) override;
     std::string programFilePath() override;
     void awaitWindowSize(QWidget* window) override;
 };
+
+// A screen's available area in device pixels, as Qt reports it.
+QRect deviceAvailableArea(const QScreen& screen);
 
 // Qt's labels don't break lines at a bare carriage return; the game's
 // messages use them as line breaks, so they are shown as line feeds.

@@ -267,7 +267,13 @@ void Canvas::assign(Bitmap picture) {
     bitmap_ = std::move(picture);
     pen_ = kBlack;
     brush_ = BrushStyle::Solid;
+    drawn(Rect{0, 0, bitmap_.width(), bitmap_.height()}, false);
     changed(Rect{0, 0, bitmap_.width(), bitmap_.height()});
+}
+
+void Canvas::drawn(const Rect& r, bool line) {
+    if (onDrawn && !r.isEmpty())
+        onDrawn(r, line);
 }
 
 void Canvas::changed(const Rect& r) {
@@ -285,9 +291,11 @@ void Canvas::rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
     if (brush_ == BrushStyle::Solid) {
         const Rect inside = clipTo(Rect{left + 1, top + 1, right - 1, bottom - 1}, bitmap_);
         // A rectangle one pixel wide has no inside; filling it would run backwards.
-        if (!inside.isEmpty())
+        if (!inside.isEmpty()) {
             for (int32_t y = inside.top; y < inside.bottom; ++y)
                 std::fill(bitmap_.row(y) + inside.left, bitmap_.row(y) + inside.right, kWhite);
+            drawn(inside, false);
+        }
     }
 
     // Each line reports the span of pixels that it really changed: drawing
@@ -297,6 +305,7 @@ void Canvas::rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
     auto hline = [&](int32_t y) {
         if (y < whole.top || y >= whole.bottom)
             return;
+        drawn(Rect{whole.left, y, whole.right, y + 1}, true);
         Rgb* const begin = bitmap_.row(y) + whole.left;
         Rgb* const end = bitmap_.row(y) + whole.right;
         auto differs = [pen](Rgb p) { return p != pen; };
@@ -323,6 +332,7 @@ void Canvas::rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
                 last = y;
             }
         }
+        drawn(Rect{x, whole.top, x + 1, whole.bottom}, true);
         if (first >= 0)
             changed(Rect{x, first, x + 1, last + 1});
     };
@@ -342,14 +352,18 @@ void Canvas::stretchFrom(const Rect& to, const Bitmap& src, const Rect& from) {
 void Canvas::stretchFrom(const Bitmap& src, std::span<const StretchJob> jobs) {
     stretchCopies(bitmap_, src, jobs);
     for (const StretchJob& job : jobs)
-        if (job.from.right > job.from.left && job.from.bottom > job.from.top && !src.empty())
+        if (job.from.right > job.from.left && job.from.bottom > job.from.top && !src.empty()) {
+            drawn(clipTo(job.to, bitmap_), false);
             changed(clipTo(job.to, bitmap_));
+        }
 }
 
 void Canvas::drawWhole(const Bitmap& src) {
     drawAt00(bitmap_, src);
-    changed(Rect{0, 0, std::min(bitmap_.width(), src.width()),
-                 std::min(bitmap_.height(), src.height())});
+    const Rect r{0, 0, std::min(bitmap_.width(), src.width()),
+                 std::min(bitmap_.height(), src.height())};
+    drawn(r, false);
+    changed(r);
 }
 
 } // namespace zuv

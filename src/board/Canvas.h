@@ -76,9 +76,14 @@ public:
     // control can repaint just that part. An outline over pixels that
     // already have the pen's colour reports only what it really changed.
     std::function<void(const Rect&)> onChanged;
+    // Told what each drawing call put where, for a view that draws the lines
+    // at a scale of its own: `line` is a span one pen line covers now (all of
+    // it, changed or not); otherwise the rectangle was copied or filled over.
+    std::function<void(const Rect&, bool line)> onDrawn;
 
 private:
     void changed(const Rect& r);
+    void drawn(const Rect& r, bool line);
 
     Bitmap bitmap_;
     Rgb pen_ = kBlack;

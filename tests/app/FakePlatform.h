@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/Platform.h"
+#include "app/QtPlatform.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 #include <deque>
@@ -32,6 +35,9 @@ public:
     uint32_t timeOfDay = 12345678;
     QSize screen{1920, 1080};
     int bitsPerPixel = 24;
+    // The primary screen's available area, device pixels; all of `screen`
+    // when unset. Other screens have what Qt says of them.
+    std::optional<QRect> available;
     std::string programPath = "/nonexistent/zuvendel";
     std::vector<QSize> sizeWaits; // the window's size at each wait for it
 
@@ -56,6 +62,11 @@ public:
     uint32_t utcMillisecondsOfDay() override { return timeOfDay; }
     QSize screenSize() override { return screen; }
     int screenBitsPerPixel() override { return bitsPerPixel; }
+    QRect availableArea(const QScreen* s) override {
+        if (s && s != QGuiApplication::primaryScreen())
+            return deviceAvailableArea(*s);
+        return available.value_or(QRect(QPoint(0, 0), screen));
+    }
     std::string programFilePath() override { return programPath; }
     void awaitWindowSize(QWidget* window) override;
 };

@@ -6,6 +6,7 @@
 #include "app/PictureControl.h"
 
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -69,9 +70,18 @@ protected:
     void click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mouseClick(w().Image1, button, {}, QPoint(x, y));
     }
+    // Where a press reaches picture pixel (x, y) at the control's view
+    // scale: the first device pixel that shows it, in logical pixels.
+    QPoint viewPoint(int32_t x, int32_t y) {
+        const QPoint d = w().Image1->viewPosition(x, y);
+        const qreal ratio = w().Image1->pixelRatio();
+        return QPoint(int(std::floor((d.x() + 0.5) / ratio)),
+                      int(std::floor((d.y() + 0.5) / ratio)));
+    }
     void clickBlock(int32_t i, Qt::MouseButton button = Qt::LeftButton) {
         const Block& b = p().blocks().at(std::size_t(i));
-        click((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2, button);
+        const QPoint at = viewPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+        click(at.x(), at.y(), button);
     }
     // The next pair whose swap puts a content back where it belongs: the
     // first block that shows another's content, and the block that shows

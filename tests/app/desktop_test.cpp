@@ -32,6 +32,15 @@ QImage deviceImage(const Bitmap& b) {
         .copy();
 }
 
+// Each pixel as a k × k square.
+QImage enlarged(const QImage& image, int k) {
+    QImage out(image.size() * k, QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            out.setPixel(x, y, image.pixel(x / k, y / k));
+    return out;
+}
+
 // What the window shows, in device pixels.
 QImage screenOf(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -82,24 +91,27 @@ TEST_F(Desktop, ClicksLandOnPicturePixels) {
     EXPECT_NE(p().firstPick(), p().secondPick());
 }
 
-TEST_F(Desktop, WindowFitsThePictureInDevicePixels) {
+TEST_F(Desktop, WindowFitsTheViewInDevicePixels) {
     TempDir dir;
     platform.programPath = dir.folder() + "zuvendel";
     platform.screen = QSize(3840, 2160); // device pixels
     const struct {
         QSize picture;
+        QSize view;     // device pixels: twice the picture where it fits so
         QSize image;    // the picture control, logical
         QSize cells;    // cell size: from the picture alone
         bool fullWidth; // the window takes the screen's width
     } cases[] = {
-        {{800, 600}, {400, 300}, {53, 40}, false},
-        {{801, 601}, {401, 301}, {53, 40}, false},
-        {{5000, 600}, {2500, 300}, {333, 40}, true},
+        {{800, 600}, {1600, 1200}, {800, 600}, {53, 40}, false},
+        {{801, 601}, {1602, 1202}, {801, 601}, {53, 40}, false},
+        // Wider than the screen even pixel for pixel: reduced to its width.
+        {{5000, 600}, {3840, 460}, {1920, 230}, {333, 40}, true},
     };
     for (const auto& c : cases) {
         const std::string file =
             dir.write("p.bmp", bmp24(distinctPicture(c.picture.width(), c.picture.height())));
         p().loadPicture(file);
+        EXPECT_EQ(w().Image1->viewSize(), c.view);
         EXPECT_EQ(w().Image1->size(), c.image);
         EXPECT_EQ(QSize(p().cellWidth(), p().cellHeight()), c.cells);
         const QRect outer = w().frameGeometry();
@@ -108,11 +120,11 @@ TEST_F(Desktop, WindowFitsThePictureInDevicePixels) {
             EXPECT_EQ(outer.width(), 1920);
             EXPECT_EQ(outer.x(), 0);
         } else {
-            // Client area above the bar: the picture's device pixels, halved
+            // Client area above the bar: the view's device pixels, halved
             // and rounded up.
             EXPECT_EQ(w().centralWidget()->width(), c.image.width());
             EXPECT_EQ(w().centralWidget()->height() - w().Bar->height(), c.image.height());
-            const int deviceWidth = c.picture.width() + 2 * chrome;
+            const int deviceWidth = c.view.width() + 2 * chrome;
             EXPECT_EQ(outer.x(), (3840 - deviceWidth) / 2 / 2);
         }
     }
@@ -234,7 +246,7 @@ TEST_F(Desktop, MenusStatusBarAndDialogsShareTheWindowsTypeface) {
     }
 }
 
-TEST_F(Desktop, MovingToAScreenOfAnotherPixelRatioKeepsThePicturePixelForPixel) {
+TEST_F(Desktop, MovingToAScreenOfAnotherPixelRatioKeepsThePicturesPhysicalSize) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2);
     ASSERT_EQ(screens[1]->devicePixelRatio(), 4.0);
@@ -247,10 +259,13 @@ TEST_F(Desktop, MovingToAScreenOfAnotherPixelRatioKeepsThePicturePixelForPixel) 
     const BlockList blocks = p().blocks();
     const Bitmap shownBefore = shown();
 
+    // Each picture pixel takes as many whole device pixels as the screen's
+    // ratio: the same logical size on both screens.
     const struct {
         int screen;
         QSize image; // the picture control, logical
-    } moves[] = {{1, {76, 51}}, {0, {151, 101}}};
+        int scale;   // device pixels per picture pixel
+    } moves[] = {{1, {301, 201}, 4}, {0, {301, 201}, 2}};
     for (const auto& m : moves) {
         const QPoint corner = screens[m.screen]->geometry().topLeft() + QPoint(10, 10);
         // As the player drags it there (the offscreen platform takes the
@@ -267,10 +282,36 @@ TEST_F(Desktop, MovingToAScreenOfAnotherPixelRatioKeepsThePicturePixelForPixel) 
         const qreal ratio = screens[m.screen]->devicePixelRatio();
         const QImage screen = screenOf(w());
         const QPoint at = w().Image1->mapTo(&w(), QPoint(0, 0)) * ratio;
-        EXPECT_EQ(screen.copy(QRect(at, QSize(301, 201))), deviceImage(shown())) << m.screen;
+        EXPECT_EQ(screen.copy(QRect(at, QSize(301, 201) * m.scale)),
+                  enlarged(deviceImage(shown()), m.scale))
+            << m.screen;
     }
     // The game itself never noticed.
     EXPECT_EQ(p().blocks(), blocks);
     EXPECT_EQ(shown(), shownBefore);
     EXPECT_EQ(QSize(p().cellWidth(), p().cellHeight()), QSize(20, 13));
+}
+
+TEST_F(Desktop, AFittingPictureTakesTwoByTwoDevicePixelsPerPicturePixel) {
+    TempDir dir;
+    platform.programPath = dir.folder() + "zuvendel";
+    showAndActivate();
+    p().loadPicture(dir.write("p.bmp", bmp24(distinctPicture(300, 200))));
+    // As large on screen as at a ratio of 1, and crisp.
+    EXPECT_EQ(w().Image1->viewSize(), QSize(600, 400));
+    EXPECT_EQ(w().Image1->size(), QSize(300, 200));
+    const QImage screen = screenOf(*w().Image1);
+    EXPECT_EQ(screen.copy(QRect(0, 0, 600, 400)), enlarged(deviceImage(shown()), 2));
+
+    // A press anywhere in a picture pixel's 2 × 2 square reaches that pixel.
+    std::vector<QPoint> reported;
+    w().Image1->onMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        reported.push_back(QPoint(x, y));
+    };
+    for (const QPointF logical : {QPointF(15, 5), QPointF(15.75, 5.75), QPointF(299.5, 199.5)}) {
+        QMouseEvent press(QEvent::MouseButtonPress, logical, w().Image1->mapToGlobal(logical),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(w().Image1, &press);
+    }
+    EXPECT_EQ(reported, (std::vector<QPoint>{{15, 5}, {15, 5}, {299, 199}}));
 }

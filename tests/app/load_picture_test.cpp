@@ -69,12 +69,13 @@ TEST_F(LoadPicture, ReadsTheFileFitsTheWindowWaitsAndStartsAGame) {
     EXPECT_EQ(platform.sizeWaits[0], w().size());
 
     EXPECT_EQ(p().source(), picture);
-    EXPECT_EQ(w().Image1->size(), QSize(200, 100));
+    // Narrower than the status panels need: shown twice as large.
+    EXPECT_EQ(w().Image1->size(), QSize(400, 200));
     EXPECT_EQ(p().cellWidth(), 13);
     EXPECT_EQ(p().cellHeight(), 6);
     EXPECT_EQ(platform.sleeps, std::vector<uint32_t>{1000});
     EXPECT_EQ(shownDuringWait, picture); // whole, before the shuffle
-    EXPECT_EQ(clientDuringWait, QSize(200, 100));
+    EXPECT_EQ(clientDuringWait, QSize(400, 200));
 
     // The new game: blocks over the left 195 and top 90 pixels, outlined.
     EXPECT_TRUE(p().playing());
@@ -95,20 +96,27 @@ TEST_F(LoadPicture, ReadsTheFileFitsTheWindowWaitsAndStartsAGame) {
     EXPECT_EQ(g.top(), (1080 - g.height()) / 2);
 }
 
-TEST_F(LoadPicture, APictureLargerThanTheScreenTakesTheWholeScreen) {
+TEST_F(LoadPicture, APictureLargerThanTheScreenIsReducedToFitIt) {
     platform.screen = QSize(640, 480);
     p().loadPicture(writeBmp("big.bmp", distinctPicture(700, 500)));
-    EXPECT_EQ(w().frameGeometry(), QRect(0, 0, 640, 480));
-    EXPECT_EQ(w().Image1->size(), QSize(700, 500)); // cut off, not scaled
+    // The whole picture, aspect kept, in what the menu and status bars leave
+    // of the screen's height: 480 - 19 - 19.
+    EXPECT_EQ(w().Image1->viewSize(), QSize(618, 442));
+    EXPECT_EQ(w().Image1->size(), QSize(618, 442));
+    EXPECT_EQ(clientAboveBar(), QSize(618, 442));
+    EXPECT_EQ(w().frameGeometry(), QRect((640 - 618) / 2, 0, 618, 480));
     EXPECT_EQ(w().Bar->geometry().bottom(), w().centralWidget()->height() - 1);
+    EXPECT_EQ(p().source().width(), 700); // the game keeps the picture's own pixels
+    EXPECT_EQ(p().cellWidth(), 46);
 
-    // Only one side too large: that side is clamped, the other centred.
+    // Only one side too large: reduced to the screen's width, centred the
+    // other way.
     p().loadPicture(writeBmp("wide.bmp", distinctPicture(700, 100)));
     const QRect g = w().frameGeometry();
     EXPECT_EQ(g.left(), 0);
     EXPECT_EQ(g.width(), 640);
     EXPECT_EQ(g.top(), (480 - g.height()) / 2);
-    EXPECT_EQ(clientAboveBar().height(), 100);
+    EXPECT_EQ(clientAboveBar().height(), 100 * 640 / 700);
 }
 
 TEST_F(LoadPicture, ANarrowPictureGivesCellsOfZeroWidth) {

@@ -273,3 +273,39 @@ TEST(CanvasTools, NewPictureResetsPenAndBrush) {
 }
 
 } // namespace
+
+// What a view that draws the lines itself is told: every pen line's whole
+// span, changed or not, and every copy or fill as pixels overwritten, in the
+// order they are drawn.
+TEST(CanvasDrawn, ReportsWholeLinesAndOverwrittenRectanglesInOrder) {
+    Canvas canvas;
+    canvas.assign(Bitmap::filled(10, 8, zuv::kWhite));
+    std::vector<std::pair<Rect, bool>> drawn;
+    canvas.onDrawn = [&](const Rect& r, bool line) { drawn.emplace_back(r, line); };
+    using Drawn = std::vector<std::pair<Rect, bool>>;
+
+    canvas.setBrushStyle(Canvas::BrushStyle::Clear);
+    for (int pass = 0; pass < 2; ++pass) {
+        // The second pass changes no pixel, yet each line is reported whole.
+        drawn.clear();
+        canvas.rectangle(1, 1, 5, 4);
+        EXPECT_EQ(drawn, (Drawn{{{1, 1, 5, 2}, true},
+                                {{1, 3, 5, 4}, true},
+                                {{1, 1, 2, 4}, true},
+                                {{4, 1, 5, 4}, true}}))
+            << pass;
+    }
+
+    // A solid rectangle fills its inside before its lines, all clipped.
+    drawn.clear();
+    canvas.setBrushStyle(Canvas::BrushStyle::Solid);
+    canvas.rectangle(6, 5, 12, 10);
+    EXPECT_EQ(drawn, (Drawn{{{7, 6, 10, 8}, false}, {{6, 5, 10, 6}, true}, {{6, 5, 7, 8}, true}}));
+
+    // Copies and whole pictures overwrite, clipped to the canvas.
+    const Bitmap source = Bitmap::filled(4, 4, zuv::kRed);
+    drawn.clear();
+    canvas.stretchFrom(Rect{8, 6, 14, 9}, source, Rect{0, 0, 2, 2});
+    canvas.drawWhole(source);
+    EXPECT_EQ(drawn, (Drawn{{{8, 6, 10, 8}, false}, {{0, 0, 4, 4}, false}}));
+}

@@ -3,9 +3,14 @@
 # its own holding one picture, checks that its window appears with the
 # game's title, icon and fits the picture, optionally saves a screenshot, then
 # quits through the menu ("Fájl" → "Kilépés") and expects a clean exit.
-# Then the same under openbox, stopped for 0.4 s as the picture loads: the
-# one-second look must show the whole picture once the window manager has
-# given the window its size.
+# A picture that fits the screen is then swapped for an empty file and back,
+# through the open dialog: the window keeps its bars and fits the picture
+# again. PICTURE "--big" makes a 6000 × 4000 photo-like picture instead: the
+# window must lie inside the screen and the peek (F1) show the whole picture
+# reduced.
+# Then, for a picture that fits, the same under openbox, stopped for 0.4 s as
+# the picture loads: the one-second look must show the whole picture once the
+# window manager has given the window its size.
 #
 # Usage: real_window.sh GAME PICTURE WORKDIR [SCREENSHOT]
 set -euo pipefail
@@ -20,7 +25,17 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 cp "$game" "$work/zuvendel"
-cp "$picture" "$work/"
+big=""
+if [ "$picture" = "--big" ]; then
+  big=1
+  picture="$work/big.bmp"
+  # Red down the picture, green across it: smooth, so a reduction keeps the
+  # colour of every point.
+  convert -size 6000x4000 gradient:black-red \( -size 4000x6000 gradient:black-lime -rotate -90 \) \
+    -compose Plus -composite -type TrueColor "BMP3:$picture"
+else
+  cp "$picture" "$work/"
+fi
 
 unset QT_QPA_PLATFORM
 # Qt's per-user folders go into the work folder, not the real home.
@@ -46,11 +61,20 @@ xdotool windowfocus "$wid" || true
 read -r pw ph < <(identify -format '%w %h\n' "$picture")
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-echo "window $WIDTH x $HEIGHT for a picture of $pw x $ph"
-[ "$WIDTH" -eq "$pw" ] || { echo "window width $WIDTH, expected $pw"; exit 1; }
+echo "window $WIDTH x $HEIGHT at $X, $Y for a picture of $pw x $ph"
+if [ -z "$big" ]; then
+  [ "$WIDTH" -eq "$pw" ] || { echo "window width $WIDTH, expected $pw"; exit 1; }
+  view_h=$ph
+else
+  # Larger than the 1280 × 1024 screen: reduced to its width, aspect kept.
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 1024 ] ||
+    { echo "the window is not inside the screen"; exit 1; }
+  [ "$WIDTH" -eq 1280 ] || { echo "window width $WIDTH, expected the screen's 1280"; exit 1; }
+  view_h=$((ph * WIDTH / pw))
+fi
 # Below the picture: the 19-pixel status bar; above it: the menu bar.
-extra=$((HEIGHT - ph - 19))
-[ "$extra" -gt 10 ] && [ "$extra" -lt 60 ] || { echo "window height $HEIGHT does not fit $ph"; exit 1; }
+extra=$((HEIGHT - view_h - 19))
+[ "$extra" -gt 10 ] && [ "$extra" -lt 60 ] || { echo "window height $HEIGHT does not fit $view_h"; exit 1; }
 
 # The window carries the game's own icon, in all its sizes.
 sizes=$(xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ' || true)
@@ -68,6 +92,53 @@ fi
 
 [ -n "$shot" ] && import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
 
+# The colour of a pixel of an image, as "r g b".
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]\n" info:; }
+
+if [ -n "$big" ]; then
+  # The peek shows the solved picture for a second: its screenshot at the
+  # centres of a few cells against the picture reduced to the view.
+  xdotool windowfocus --sync "$wid" || true
+  xdotool key F1
+  sleep 0.4
+  import -window root -crop "${WIDTH}x${view_h}+${X}+$((Y + extra))" "$work/peek.png"
+  convert "$picture" -filter Box -resize "${WIDTH}x${view_h}!" "$work/reduced.png"
+  for cell in "0 0" "7 7" "14 14" "3 11" "12 2"; do
+    read -r cx cy <<< "$cell"
+    x=$(( (2 * cx + 1) * WIDTH / 30 )) y=$(( (2 * cy + 1) * view_h / 30 ))
+    read -r r g b < <(pixel "$work/peek.png" "$x" "$y")
+    read -r er eg eb < <(pixel "$work/reduced.png" "$x" "$y")
+    for d in $((r - er)) $((g - eg)) $((b - eb)); do
+      [ "${d#-}" -le 8 ] || { echo "cell $cell at $x, $y shows $r $g $b, the reduced picture $er $eg $eb"; exit 1; }
+    done
+  done
+  echo "the peek shows the whole picture reduced"
+  sleep 1
+else
+  # An empty picture through the open dialog (F3): the window keeps its
+  # menu and status bars and stays mapped; the picture again fits as before.
+  : > "$work/empty.bmp"
+  first="$X $Y $WIDTH $HEIGHT"
+  open_file() {
+    xdotool windowfocus --sync "$wid" || true
+    xdotool key F3
+    sleep 1
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    sleep 2
+  }
+  open_file "$work/empty.bmp"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  echo "window $WIDTH x $HEIGHT after the empty picture"
+  xwininfo -id "$wid" | grep -q 'IsViewable' || { echo "the window is gone after the empty picture"; exit 1; }
+  [ "$HEIGHT" -gt 19 ] && [ "$WIDTH" -ge 200 ] || { echo "window $WIDTH x $HEIGHT lost its bars"; exit 1; }
+  open_file "$work/$(basename "$picture")"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$X $Y $WIDTH $HEIGHT" = "$first" ] ||
+    { echo "window $X $Y $WIDTH $HEIGHT after the picture again, first $first"; exit 1; }
+  echo "the empty picture kept the window"
+fi
+
 # Keys typed as a user types them, into the focused game window.
 xdotool windowfocus --sync "$wid" || true
 xdotool key alt+f
@@ -84,6 +155,10 @@ wait "$pid" && rc=0 || rc=$?
 [ "$rc" -eq 0 ] || { echo "the game exited with status $rc"; cat "$work/out.log"; exit 1; }
 
 # ---- Under a window manager that takes its time ----------------------------
+if [ -n "$big" ]; then
+  echo "real window: ok"
+  exit 0
+fi
 # Openbox gives new windows no focus here, so the load starts only when the
 # script focuses the window, with openbox stopped.
 mkdir -p "$XDG_CONFIG_HOME/openbox"
@@ -118,11 +193,11 @@ sleep 0.35 # within the one-second look
 import -window "$wid" "$work/look.png"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 menu=$((HEIGHT - ph - 19))
-pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+hex_pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
 for at in "$((pw - 4)) $((ph - 4))" "$((pw / 2)) $((ph / 2))" "3 $((ph - 4))" "$((pw - 4)) 3"; do
   read -r x y <<< "$at"
-  want=$(pixel "$picture" "$x" "$y")
-  got=$(pixel "$work/look.png" "$x" "$((menu + y))")
+  want=$(hex_pixel "$picture" "$x" "$y")
+  got=$(hex_pixel "$work/look.png" "$x" "$((menu + y))")
   [ "$got" = "$want" ] || {
     echo "under openbox the look shows $got at $x,$y of the picture, not $want (window $WIDTH x $HEIGHT)"
     kill "$pid" "$wm"; exit 1; }
