@@ -117,7 +117,10 @@ if [ -n "$big" ]; then
 else
   # An empty picture through the open dialog (F3): the window keeps its
   # menu and status bars and stays mapped; the picture again fits as before.
-  : > "$work/empty.bmp"
+  # Outside the program folder, so the random pick under openbox below
+  # still finds only the one picture.
+  mkdir -p "$work/elsewhere"
+  : > "$work/elsewhere/empty.bmp"
   first="$X $Y $WIDTH $HEIGHT"
   open_file() {
     xdotool windowfocus --sync "$wid" || true
@@ -127,7 +130,7 @@ else
     xdotool key Return
     sleep 2
   }
-  open_file "$work/empty.bmp"
+  open_file "$work/elsewhere/empty.bmp"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   echo "window $WIDTH x $HEIGHT after the empty picture"
   xwininfo -id "$wid" | grep -q 'IsViewable' || { echo "the window is gone after the empty picture"; exit 1; }
