@@ -78,14 +78,8 @@ void streamRow(Rgb* out, const Rgb* in, int32_t n) {
 constexpr bool kCanStream = false;
 #endif
 
-} // namespace
-
-void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from) {
-    const StretchJob job{to, from};
-    stretchCopies(dst, src, std::span<const StretchJob>(&job, 1));
-}
-
-void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs) {
+void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs,
+                       bool whole) {
     if (src.empty())
         return;
     std::vector<Prepared> prepared;
@@ -121,11 +115,18 @@ void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> j
         }
         prepared.push_back(p);
     }
-    if (prepared.empty())
+    // The whole picture under the jobs: src's pixels at the same place,
+    // copied only where no job of the row writes.
+    const int32_t wholeRight = whole ? std::min(dst.width(), src.width()) : 0;
+    const int32_t wholeBottom = whole ? std::min(dst.height(), src.height()) : 0;
+    whole = wholeRight > 0 && wholeBottom > 0;
+    if (prepared.empty() && !whole)
         return;
     const auto lines = std::make_unique_for_overwrite<Rgb[]>(lineCount);
 
-    std::size_t written = 0, widest = 0;
+    std::size_t written =
+        whole ? std::size_t(wholeRight) * std::size_t(wholeBottom) * sizeof(Rgb) : 0;
+    std::size_t widest = 0;
     for (const Prepared& p : prepared) {
         const std::size_t cols = std::size_t(p.clip.right - p.clip.left);
         written += cols * std::size_t(p.clip.bottom - p.clip.top) * sizeof(Rgb);
@@ -168,29 +169,80 @@ void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> j
     // Bands of rows in which the same jobs are at work; within a row the jobs
     // go in their order, so where two overlap the later one's pixels stay.
     std::vector<int32_t> edges;
-    edges.reserve(prepared.size() * 2);
+    edges.reserve(prepared.size() * 2 + 2);
     for (const Prepared& p : prepared) {
         edges.push_back(p.clip.top);
         edges.push_back(p.clip.bottom);
+    }
+    if (whole) {
+        edges.push_back(0);
+        edges.push_back(wholeBottom);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::vector<Prepared*> active;
     active.reserve(prepared.size());
+    // Spans of the whole picture that no active job covers, left to right.
+    std::vector<std::pair<int32_t, int32_t>> covered, gaps;
+    covered.reserve(prepared.size());
+    gaps.reserve(prepared.size() + 1);
     for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
         const int32_t top = edges[e], bottom = edges[e + 1];
         active.clear();
         for (Prepared& p : prepared)
             if (p.clip.top <= top && bottom <= p.clip.bottom)
                 active.push_back(&p);
-        for (int32_t y = top; y < bottom; ++y)
+        gaps.clear();
+        if (whole && top < wholeBottom) {
+            covered.clear();
+            for (const Prepared* p : active)
+                covered.emplace_back(p->clip.left, p->clip.right);
+            std::sort(covered.begin(), covered.end());
+            int32_t x = 0;
+            for (const auto& [left, right] : covered) {
+                if (left > x)
+                    gaps.emplace_back(x, std::min(left, wholeRight));
+                x = std::max(x, right);
+                if (x >= wholeRight)
+                    break;
+            }
+            if (x < wholeRight)
+                gaps.emplace_back(x, wholeRight);
+        }
+        for (int32_t y = top; y < bottom; ++y) {
+            for (const auto& [left, right] : gaps) {
+                if (left >= right)
+                    continue;
+                if (streaming)
+                    streamRow(dst.row(y) + left, src.row(y) + left, right - left);
+                else
+                    std::memcpy(dst.row(y) + left, src.row(y) + left,
+                                std::size_t(right - left) * sizeof(Rgb));
+            }
             for (Prepared* p : active)
                 copyRow(*p, y);
+        }
     }
 #if defined(__SSE2__)
     if (streaming)
         _mm_sfence(); // the streamed lines are visible before anything reads them
 #endif
+}
+
+} // namespace
+
+void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs) {
+    stretchCopiesOver(dst, src, jobs, false);
+}
+
+void drawAt00ThenStretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs) {
+    // A bitmap drawn onto itself stays as it is.
+    stretchCopiesOver(dst, src, jobs, &src != &dst);
+}
+
+void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from) {
+    const StretchJob job{to, from};
+    stretchCopies(dst, src, std::span<const StretchJob>(&job, 1));
 }
 
 void drawAt00(Bitmap& dst, const Bitmap& src) {
@@ -293,6 +345,15 @@ void Canvas::drawWhole(const Bitmap& src) {
     drawAt00(bitmap_, src);
     changed(Rect{0, 0, std::min(bitmap_.width(), src.width()),
                  std::min(bitmap_.height(), src.height())});
+}
+
+void Canvas::drawWholeThenStretchFrom(const Bitmap& src, std::span<const StretchJob> jobs) {
+    drawAt00ThenStretchCopies(bitmap_, src, jobs);
+    changed(Rect{0, 0, std::min(bitmap_.width(), src.width()),
+                 std::min(bitmap_.height(), src.height())});
+    for (const StretchJob& job : jobs)
+        if (job.from.right > job.from.left && job.from.bottom > job.from.top && !src.empty())
+            changed(clipTo(job.to, bitmap_));
 }
 
 } // namespace zuv
