@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -46,9 +48,55 @@ struct Prepared {
     int32_t lastSource = -1;
 };
 
-void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n) {
+void sampleRowPlain(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t) {
     for (int32_t i = 0; i < n; ++i)
         out[i] = in[columns[i]];
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels at a time. The column map never decreases, so sixteen
+// neighbouring columns of an enlarging or mildly shrinking copy lie within
+// one or two 16-pixel loads and a permute picks them; wider spans gather.
+// `limit` is the source row's width: loads stay inside the row.
+__attribute__((target("avx512f"))) void
+sampleRowAvx512(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t limit) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const int32_t base = columns[i];
+        const int32_t span = columns[i + 15] - base;
+        const __m512i at = _mm512_loadu_si512(columns + i);
+        const __m512i offset = _mm512_sub_epi32(at, _mm512_set1_epi32(base));
+        // The masked forms with every lane on: the plain ones start from an
+        // "undefined" register that GCC 12 warns about.
+        const __m512i none = _mm512_setzero_si512();
+        __m512i pixels;
+        if (span < 16 && base + 16 <= limit)
+            pixels =
+                _mm512_mask_permutexvar_epi32(none, 0xFFFF, offset, _mm512_loadu_si512(in + base));
+        else if (span < 32 && base + 32 <= limit)
+            pixels = _mm512_permutex2var_epi32(_mm512_loadu_si512(in + base), offset,
+                                               _mm512_loadu_si512(in + base + 16));
+        else
+            pixels = _mm512_mask_i32gather_epi32(none, 0xFFFF, at, in, 4);
+        _mm512_storeu_si512(out + i, pixels);
+    }
+    sampleRowPlain(out + i, in, columns + i, n - i, limit);
+}
+#endif
+
+using SampleRow = void (*)(Rgb*, const Rgb*, const int32_t*, int32_t, int32_t);
+
+SampleRow chooseSampleRow() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f"))
+        return sampleRowAvx512;
+#endif
+    return sampleRowPlain;
+}
+
+void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t limit) {
+    static const SampleRow sample = chooseSampleRow();
+    sample(out, in, columns, n, limit);
 }
 
 // A batch that writes this much goes past the caches: it would only push
@@ -59,7 +107,7 @@ constexpr std::size_t kStreamingBytes = std::size_t(32) << 20;
 #if defined(__SSE2__)
 // Copies n pixels with non-temporal stores for the whole 64-byte lines of
 // `out`, ordinary ones for the partial lines at either end.
-void streamRow(Rgb* out, const Rgb* in, int32_t n) {
+void streamRowSse2(Rgb* out, const Rgb* in, int32_t n) {
     const auto at = reinterpret_cast<std::uintptr_t>(out);
     const int32_t head = std::min<int32_t>(n, int32_t(((64 - (at & 63)) & 63) / sizeof(Rgb)));
     std::memcpy(out, in, std::size_t(head) * sizeof(Rgb));
@@ -69,6 +117,30 @@ void streamRow(Rgb* out, const Rgb* in, int32_t n) {
             _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + k),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + k)));
     std::memcpy(out + i, in + i, std::size_t(n - i) * sizeof(Rgb));
+}
+
+#if defined(__x86_64__)
+// The same with one store a line, as the C library's own large copies make.
+__attribute__((target("avx512f"))) void streamRowAvx512(Rgb* out, const Rgb* in, int32_t n) {
+    const auto at = reinterpret_cast<std::uintptr_t>(out);
+    const int32_t head = std::min<int32_t>(n, int32_t(((64 - (at & 63)) & 63) / sizeof(Rgb)));
+    std::memcpy(out, in, std::size_t(head) * sizeof(Rgb));
+    int32_t i = head;
+    for (; i + 16 <= n; i += 16)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), _mm512_loadu_si512(in + i));
+    std::memcpy(out + i, in + i, std::size_t(n - i) * sizeof(Rgb));
+}
+#endif
+
+void streamRow(Rgb* out, const Rgb* in, int32_t n) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    if (wide) {
+        streamRowAvx512(out, in, n);
+        return;
+    }
+#endif
+    streamRowSse2(out, in, n);
 }
 constexpr bool kCanStream = true;
 #else
@@ -148,15 +220,15 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
                 std::memmove(out, src.row(sy) + map[0], std::size_t(cols) * sizeof(Rgb));
         } else if (!p.repeats) {
             if (streaming) {
-                sampleRow(row.get(), src.row(sy), map, cols);
+                sampleRow(row.get(), src.row(sy), map, cols, src.width());
                 streamRow(out, row.get(), cols);
             } else {
-                sampleRow(out, src.row(sy), map, cols);
+                sampleRow(out, src.row(sy), map, cols, src.width());
             }
         } else {
             Rgb* line = lines.get() + p.line;
             if (sy != p.lastSource) {
-                sampleRow(line, src.row(sy), map, cols);
+                sampleRow(line, src.row(sy), map, cols, src.width());
                 p.lastSource = sy;
             }
             if (streaming)
