@@ -53,6 +53,38 @@ TEST(StretchBatch, EqualsTheCopiesMadeOneAfterTheOther) {
     }
 }
 
+// Rows wide enough to be sampled sixteen pixels at a time take the pixels
+// of the documented rule, whatever the ratio: enlarging, shrinking by less
+// than two, by two to four and by more, and sources that end at or reach
+// past the picture's right edge, where loads of sixteen would run over.
+TEST(StretchBatch, WideRowsTakeTheDocumentedPixels) {
+    const Bitmap src = patterned(300, 20);
+    const struct {
+        const char* name;
+        Rect from;
+        int32_t width;
+    } cases[] = {
+        {"enlarging", Rect{3, 0, 40, 20}, 157},
+        {"shrinking by less than two", Rect{1, 0, 150, 20}, 97},
+        {"shrinking by two to four", Rect{0, 2, 290, 20}, 101},
+        {"shrinking by more than four", Rect{5, 0, 300, 20}, 43},
+        {"ending at the right edge", Rect{200, 0, 300, 20}, 77},
+        {"reaching past the right edge", Rect{230, 0, 301, 20}, 90},
+        {"same width", Rect{17, 0, 117, 20}, 100},
+    };
+    for (const auto& c : cases) {
+        Bitmap dst = Bitmap::filled(170, 20, kGround);
+        const Rect to{2, 0, 2 + c.width, 20};
+        zuv::stretchCopy(dst, to, src, c.from);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 170; ++x) {
+                const zuv::Rgb want =
+                    inside(to, x, y) ? stretchedPixel(src, c.from, to, x, y) : kGround;
+                ASSERT_EQ(dst.pixel(x, y), want) << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(StretchBatch, RepeatedRowsIgnoreWhatALaterCopyWroteAbove) {
     // The first copy widens three columns to four and stretches two source
     // rows over six, so its rows 1 and 2 repeat row 0's source row. The
