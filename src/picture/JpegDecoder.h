@@ -14,6 +14,26 @@ namespace zuv {
 // zuv::Error("JPEG error #N") with the library's message code N.
 Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel = 24);
 
+// Takes a picture's rows as a decoder makes them, a strip at a time, so that
+// they can be passed on while they are in the cache.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Once, before any row: the picture's size.
+    virtual void begin(int32_t width, int32_t height) = 0;
+    // Room for `count` rows from row `first` on, width pixels each, tightly
+    // packed; the strips are asked for top-down, each once.
+    virtual Rgb* rowsAt(int32_t first, int32_t count) = 0;
+    // The rows of the last rowsAt now hold their pixels.
+    virtual void rowsDone(int32_t first, int32_t count) = 0;
+};
+
+// decodeJpeg's decoding, settings and pixels, with the rows written into
+// `sink` instead of a picture of its own. Errors are decodeJpeg's, thrown
+// before begin() for everything found in the header or before the first
+// row, and otherwise once the rows so far have gone to the sink.
+void decodeJpegRows(std::span<const uint8_t> file, RowSink& sink, int screenBitsPerPixel = 24);
+
 // The same decoding (at a 24-bit screen) for a quick look: the library
 // shrinks the picture while decoding by the largest of 1/2, 1/4 and 1/8 after
 // which it still reaches boxWidth in width or boxHeight in height, so that

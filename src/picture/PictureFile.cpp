@@ -14,4 +14,12 @@ Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel) {
     return readBmp(data);
 }
 
+bool loadJpegFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel) {
+    if (!isJpegName(path))
+        return false;
+    const std::vector<uint8_t> data = readWholeFile(path);
+    decodeJpegRows(data, sink, screenBitsPerPixel);
+    return true;
+}
+
 } // namespace zuv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JpegDecoder.h"
 #include "board/Bitmap.h"
 
 #include <string>
@@ -10,5 +11,10 @@ namespace zuv {
 // ".JPG" in any letter case is decoded as JPEG, every other name is read as a
 // Windows bitmap. Throws zuv::Error with the message the player sees.
 Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel = 24);
+
+// For a file that loadPictureFile decodes as JPEG: the same reading and
+// decoding with the rows handed to `sink` as they come (decodeJpegRows), and
+// true. False, with nothing read, for any other file.
+bool loadJpegFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel = 24);
 
 } // namespace zuv
