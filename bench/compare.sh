@@ -344,7 +344,7 @@ echo "|---|---|---|"
 echo "| Fresh memory for a 6000 × 4000 picture (96 MB) | $(msf "$(ms BM_FreshPicture/mp:24/idle:0)") | $(msf "$(ms BM_FreshPicture/mp:24/idle:3)") |"
 echo "| BMP 24-bit load, ours | $(msf "$(ms BM_BmpOurs/mp:24/idle:0)") | $(msf "$(ms BM_BmpOurs/mp:24/idle:3)") |"
 echo "| BMP 24-bit load, QImageReader | $(msf "$(ms BM_BmpQt/mp:24/idle:0)") | $(msf "$(ms BM_BmpQt/mp:24/idle:3)") |"
-echo "| JPEG 4:2:0 load, ours | $(msf "$(ms BM_JpegOurs/kind:0/mp:24)") | |"
+echo "| JPEG 4:2:0 load, ours | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:0)") | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:3)") |"
 copy=$(ms BM_Memcpy/mp:24)
 echo
 echo "## Informative, 24 MP"
@@ -362,7 +362,7 @@ echo "| Paint after a pair (two largest blocks of a side-10 board, 1920 × 1080 
 echo "| Paint of the whole visible picture (1920 × 1080) | $(msf "$(ms BM_PaintWholePicture)") |"
 for k in 0 1 2 3; do
     names=(4:2:0 4:4:4 progressive grayscale)
-    echo "| JPEG ${names[$k]}, in process: ours / bare libjpeg | $(msf "$(ms "BM_JpegOurs/kind:$k/mp:24")") / $(msf "$(ms "BM_JpegLib/kind:$k/mp:24")") |"
+    echo "| JPEG ${names[$k]}, in process: ours / bare libjpeg | $(msf "$(ms "BM_JpegOurs/kind:$k/mp:24/idle:0")") / $(msf "$(ms "BM_JpegLib/kind:$k/mp:24")") |"
 done
 
 echo
@@ -399,7 +399,7 @@ per_pixel_row "BMP load, ours" "BM_BmpOurs/" /idle:0
 per_pixel_row "BMP load, QImageReader" "BM_BmpQt/" /idle:0
 names=(4:2:0 4:4:4 progressive grayscale)
 for k in 0 1 2 3; do
-    per_pixel_row "JPEG ${names[$k]} load, ours" "BM_JpegOurs/kind:$k/"
+    per_pixel_row "JPEG ${names[$k]} load, ours" "BM_JpegOurs/kind:$k/" /idle:0
     per_pixel_row "JPEG ${names[$k]}, bare libjpeg" "BM_JpegLib/kind:$k/"
 done
 

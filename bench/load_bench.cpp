@@ -85,6 +85,7 @@ void BM_JpegOurs(benchmark::State& state) {
     const int mp = int(state.range(1));
     const std::string& path = pictureFile(kind, mp);
     for (auto _ : state) {
+        idleBeforeLoad(state, state.range(2));
         Bitmap picture = loadPictureFile(path);
         benchmark::DoNotOptimize(picture.data());
     }
@@ -160,7 +161,23 @@ BENCHMARK(BM_BmpOurs)->Apply(sizesWarm);
 BENCHMARK(BM_BmpOurs)->Apply(afterIdle);
 BENCHMARK(BM_BmpQt)->Apply(sizesWarm);
 BENCHMARK(BM_BmpQt)->Apply(afterIdle);
-BENCHMARK(BM_JpegOurs)->Apply(kindsAndSizes);
+// Every kind and size back to back; the 4:2:0 photo also after idling.
+void kindsAndSizesWarm(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"kind", "mp", "idle"});
+    for (int kind = 0; kind < 4; ++kind)
+        for (const PictureSize& s : kSizes)
+            b->Args({kind, s.megapixels, 0});
+    b->Unit(benchmark::kMillisecond);
+}
+void jpegAfterIdle(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"kind", "mp", "idle"});
+    b->Args({0, 24, 3});
+    b->Iterations(1);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_JpegOurs)->Apply(kindsAndSizesWarm);
+BENCHMARK(BM_JpegOurs)->Apply(jpegAfterIdle);
 BENCHMARK(BM_JpegLib)->Apply(kindsAndSizes);
 
 } // namespace

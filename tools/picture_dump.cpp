@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdio>
 #include <new>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -104,9 +103,7 @@ public:
         }
     }
 
-    zuv::Rgb* rowsAt(int32_t, int32_t count) override {
-        if (count > kStripRows)
-            throw std::logic_error("strip taller than the writer's slots");
+    zuv::Rgb* rowsAt(int32_t, int32_t) override {
         if (!writer_.joinable())
             return slots_[0].data();
         const auto ring = uint32_t(slots_.size());
@@ -138,7 +135,7 @@ public:
     void finish() { stop(false); }
 
 private:
-    static constexpr int32_t kStripRows = 16;
+    static constexpr int32_t kStripRows = zuv::kMaxStripRows;
     static constexpr uint32_t kSlots = 8;
     static constexpr std::size_t kThreaded = std::size_t(2) << 20;
     // In published_ beside the count of strips: no more will come.

@@ -33,7 +33,7 @@ constexpr int kQuantisedColours = 236;
 
 // Rows handed to one jpeg_read_scanlines call: enough to take whole
 // upsampled row groups at once without a large array on the stack.
-constexpr int kRowsPerRead = 16;
+constexpr int kRowsPerRead = kMaxStripRows;
 
 // A progressive or multi-scan file may hold any number of scans, and each
 // one costs a pass over the blocks of the whole picture however few bytes it

@@ -14,6 +14,9 @@ namespace zuv {
 // zuv::Error("JPEG error #N") with the library's message code N.
 Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel = 24);
 
+// The most rows a decoder hands to a RowSink at once.
+inline constexpr int32_t kMaxStripRows = 16;
+
 // Takes a picture's rows as a decoder makes them, a strip at a time, so that
 // they can be passed on while they are in the cache.
 class RowSink {
@@ -21,8 +24,9 @@ public:
     virtual ~RowSink() = default;
     // Once, before any row: the picture's size.
     virtual void begin(int32_t width, int32_t height) = 0;
-    // Room for `count` rows from row `first` on, width pixels each, tightly
-    // packed; the strips are asked for top-down, each once.
+    // Room for `count` rows (1 … kMaxStripRows) from row `first` on, width
+    // pixels each, tightly packed; the strips are asked for top-down, each
+    // once.
     virtual Rgb* rowsAt(int32_t first, int32_t count) = 0;
     // The rows of the last rowsAt now hold their pixels.
     virtual void rowsDone(int32_t first, int32_t count) = 0;
