@@ -58,8 +58,6 @@ RowConverter rowConverter() {
     return toRgbPlain;
 }
 
-} // namespace
-
 // False for a character device such as /dev/null or a terminal, whose
 // writes cost next to nothing: there a writer thread's wake-ups cost more
 // than it saves (measured). A pipe or a file takes its time.
@@ -190,6 +188,8 @@ private:
     std::atomic<bool> writerWaits_{false}, decoderWaits_{false}, abandon_{false};
     std::thread writer_;
 };
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
