@@ -150,6 +150,7 @@ void streamRow(Rgb* out, const Rgb* in, int32_t n) {
 constexpr bool kCanStream = false;
 #endif
 
+// stretchCopies, and with `whole` drawAt00ThenStretchCopies, for both.
 void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs,
                        bool whole) {
     if (src.empty())
