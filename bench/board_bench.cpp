@@ -36,14 +36,13 @@ struct Game {
     Board board() { return Board(source, canvas, blocks, arrangement, rng); }
 
     // The drawing of the shuffle command: a new partition, the whole
-    // picture, 55 swaps, the outlines.
+    // picture with the 55 swaps' moved blocks over it, the outlines.
     void shuffleCommand() {
         rng.setSeed(kSeed);
         BuildBlocks(kGrid, kGrid, side, source.width() / kGrid, source.height() / kGrid, blocks,
                     rng);
-        canvas.drawWhole(source);
         ResetArrangement(arrangement, blocks);
-        board().ShuffleBlocks();
+        board().ShuffleBlocksOverPicture();
         board().DrawOutlines();
     }
 

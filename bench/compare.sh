@@ -2,28 +2,45 @@
 # Every performance comparison of the game in one run, side by side, and the
 # table of ratios against their targets.
 #
-#   bench/compare.sh            # 9 runs of each comparison
-#   RUNS=5 bench/compare.sh     # quicker, noisier
+#   bench/compare.sh              # 21 pairs of runs of each comparison
+#   RUNS=41 bench/compare.sh      # more pairs, steadier figures (21 at least)
+#   ZUV_BENCH_CPUS=4,5 bench/compare.sh   # the CPUs everything runs on
 #
 # It builds what it needs in build-bench/ (ZUV_BENCH_BUILD to change that),
 # makes its own test pictures with ImageMagick and jpegtran in a temporary
 # folder (6000 × 4000, and 1, 6 and 48 megapixels for the growth table: a
 # 4:2:0, a 4:4:4, a progressive and a grayscale JPEG and a 24-bit BMP),
-# and then measures:
-#   - whole processes, the two programs alternating, medians of RUNS runs:
+# and then measures, everything pinned to the same CPUs with taskset:
+#   - whole processes in pairs: A then B, B then A, and so on, each run
+#     started the same way (same shell, stdin from /dev/null, output to
+#     /dev/null); the ratio of each pair, the median of those ratios and the
+#     middle half of them (25th to 75th percentile) as the spread:
 #     picture-dump against djpeg on four JPEGs, against ImageMagick on a BMP;
 #   - in process, Google Benchmark (bench/zuv_bench), RUNS repetitions of
-#     every benchmark randomly interleaved, medians: the board's drawing
-#     against memcpy, our BMP reader against QImageReader, at 1, 6, 24 and
-#     48 megapixels; the reduced view of a 24-megapixel picture against
-#     memcpy;
+#     every benchmark randomly interleaved, repetitions paired by their
+#     index: the board's drawing against memcpy, our BMP reader against
+#     QImageReader, at 1, 6, 24 and 48 megapixels; the loads that take fresh
+#     memory for their picture back to back and after 3 s idle, and that
+#     fresh memory's own cost; the reduced view of a 24-megapixel picture
+#     against memcpy;
 #   - the game's peak memory after loading the 6000 × 4000 JPEG under the
 #     offscreen platform, against the empty window's.
+# A figure whose spread lies wholly within its target is "met", wholly
+# beyond it "NOT met", and across it "unsettled".
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZUV_BENCH_BUILD:-$root/build-bench}
-runs=${RUNS:-9}
+runs=${RUNS:-21}
+if ((runs < 21)); then
+    printf 'RUNS=%s raised to 21: fewer pairs leave the spread too wide to tell\n' "$runs" >&2
+    runs=21
+fi
+# The same CPUs for every program and benchmark: by default the last two,
+# so that a decoder and its helper thread each have one.
+ncpu=$(nproc)
+cpus=${ZUV_BENCH_CPUS:-$((ncpu > 1 ? ncpu - 2 : 0)),$((ncpu - 1))}
+pin=(taskset -c "$cpus")
 work=$(mktemp -d "${TMPDIR:-/tmp}/zuv-compare-XXXXXX")
 game_pid=
 cleanup() {
@@ -43,7 +60,7 @@ elif command -v convert-im6.q16 >/dev/null; then
 else
     im=(convert)
 fi
-for tool in djpeg jpegtran cmake ninja awk "${im[0]}"; do
+for tool in djpeg jpegtran cmake ninja awk taskset "${im[0]}"; do
     command -v "$tool" >/dev/null || { say "compare.sh needs $tool"; exit 1; }
 done
 
@@ -83,41 +100,52 @@ ln -s "$pictures/bmp24-24.bmp" "$work/big.bmp"
 
 # ---- whole processes -----------------------------------------------------
 
-# Seconds one run of a command takes, its output thrown away.
+# Seconds one run of a command takes, started exactly alike for A and B:
+# from this shell, pinned, stdin from /dev/null, all output thrown away.
 seconds() {
     local start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1
+    "${pin[@]}" "$@" </dev/null >/dev/null 2>&1
     local end=$EPOCHREALTIME
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# "p25 p75 min max" of a column of numbers, nearest rank.
+spread() {
+    sort -g | awk '{ v[NR] = $1 }
+        END { a = int(NR * 0.25 + 0.999); b = int(NR * 0.75 + 0.999)
+              if (a < 1) a = 1; if (b < 1) b = 1
+              print v[a], v[b], v[1], v[NR] }'
+}
 
-# A and B (each a command line in an array named by $2 and $3) alternate,
-# A first in even runs and B first in odd ones; prints "medianA medianB".
+# A and B (each a command line in an array named by $2 and $3) in pairs of
+# runs, A first in even pairs and B first in odd ones, after one warm-up run
+# each; prints "medianA medianB medianRatio p25 p75 min max" of the pairs.
 race() {
     local name=$1
     local -n cmdA=$2 cmdB=$3
-    local a=$work/$name.a b=$work/$name.b
-    : >"$a"
-    : >"$b"
-    "${cmdA[@]}" >/dev/null 2>&1 || { say "failed: ${cmdA[*]}"; exit 1; }
-    "${cmdB[@]}" >/dev/null 2>&1 || { say "failed: ${cmdB[*]}"; exit 1; }
+    local pairs=$work/$name.pairs
+    : >"$pairs"
+    "${pin[@]}" "${cmdA[@]}" </dev/null >/dev/null 2>&1 || { say "failed: ${cmdA[*]}"; exit 1; }
+    "${pin[@]}" "${cmdB[@]}" </dev/null >/dev/null 2>&1 || { say "failed: ${cmdB[*]}"; exit 1; }
+    local a b
     for ((r = 0; r < runs; r++)); do
         if ((r % 2 == 0)); then
-            seconds "${cmdA[@]}" >>"$a"
-            seconds "${cmdB[@]}" >>"$b"
+            a=$(seconds "${cmdA[@]}")
+            b=$(seconds "${cmdB[@]}")
         else
-            seconds "${cmdB[@]}" >>"$b"
-            seconds "${cmdA[@]}" >>"$a"
+            b=$(seconds "${cmdB[@]}")
+            a=$(seconds "${cmdA[@]}")
         fi
+        echo "$a $b" | awk '{ printf "%s %s %.6f\n", $1, $2, $1 / $2 }' >>"$pairs"
     done
-    echo "$(median <"$a") $(median <"$b")"
+    echo "$(awk '{ print $1 }' "$pairs" | median) $(awk '{ print $2 }' "$pairs" | median)" \
+        "$(awk '{ print $3 }' "$pairs" | median) $(awk '{ print $3 }' "$pairs" | spread)"
 }
 
-say "== whole processes, $runs runs each"
+say "== whole processes, $runs pairs each, on CPUs $cpus"
 # The command arrays below are handed to race by name.
-declare -A procA procB
+declare -A procA procB procR procLo procHi procMin procMax
 for kind in j420 j444 jprog jgray; do
     # shellcheck disable=SC2034
     ours=("$dump" "$work/$kind.jpg")
@@ -128,14 +156,16 @@ for kind in j420 j444 jprog jgray; do
         lib=(djpeg -dct int -rgb "$work/$kind.jpg")
     fi
     res=$(race "$kind" ours lib)
-    read -r "procA[$kind]" "procB[$kind]" <<<"$res"
+    read -r "procA[$kind]" "procB[$kind]" "procR[$kind]" "procLo[$kind]" "procHi[$kind]" \
+        "procMin[$kind]" "procMax[$kind]" <<<"$res"
 done
 # shellcheck disable=SC2034
 ours=("$dump" "$work/big.bmp")
 # shellcheck disable=SC2034
 magick=("${im[@]}" "$work/big.bmp" ppm:-)
 res=$(race bmp ours magick)
-read -r "procA[bmp]" "procB[bmp]" <<<"$res"
+read -r "procA[bmp]" "procB[bmp]" "procR[bmp]" "procLo[bmp]" "procHi[bmp]" "procMin[bmp]" \
+    "procMax[bmp]" <<<"$res"
 
 # ---- peak memory of the game ---------------------------------------------
 
@@ -146,7 +176,7 @@ peak_kb() {
     folder=$(mktemp -d "$work/game-XXXXXX")
     cp "$game" "$folder/"
     if [ $# -gt 0 ]; then cp -L "$@" "$folder/"; fi
-    QT_QPA_PLATFORM=offscreen "$folder/zuvendel" >/dev/null 2>&1 &
+    QT_QPA_PLATFORM=offscreen "${pin[@]}" "$folder/zuvendel" </dev/null >/dev/null 2>&1 &
     game_pid=$!
     sleep 4
     local kb
@@ -170,37 +200,92 @@ jpeg_bytes=$(stat -L -c %s "$work/j420.jpg")
 # ---- in process ----------------------------------------------------------
 
 say "== in process (Google Benchmark), $runs repetitions each"
-ZUV_BENCH_PICTURES=$pictures "$bench" --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture|ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy)(/|$)' \
+ZUV_BENCH_PICTURES=$pictures "${pin[@]}" "$bench" \
+    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|FreshPicture|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture|ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy)(/|$)' \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_min_time=0.1 \
+    --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench.txt"
-# name → median real time in milliseconds, from lines such as
-#   BM_Memcpy/mp:24_median   16.5 ms   16.5 ms   9 bytes_per_second=...
-awk '$1 ~ /_median$/ {
-    n = $1; sub(/_median$/, "", n); sub(/\/manual_time$/, "", n); sub(/\/real_time$/, "", n)
+# Each repetition's real time in milliseconds, "name ms" in the order they
+# ran, from lines such as
+#   BM_Memcpy/mp:24   16.5 ms   16.5 ms   9 bytes_per_second=...
+# (aggregate lines, named ..._mean and so on, left out).
+awk '$1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ && $3 ~ /^(ns|us|ms|s)$/ {
+    n = $1; sub(/\/manual_time$/, "", n); sub(/\/iterations:[0-9]+$/, "", n)
     t = $2; u = $3
     if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
     printf "%s %.6f\n", n, t
-}' "$work/bench.txt" >"$work/bench.ms"
+}' "$work/bench.txt" >"$work/bench.reps"
+# Median milliseconds of a benchmark's repetitions.
 ms() {
-    awk -v n="$1" '$1 == n { print $2; found = 1 } END { if (!found) print "nan" }' "$work/bench.ms"
+    local t
+    t=$(awk -v n="$1" '$1 == n { print $2 }' "$work/bench.reps" | median)
+    echo "${t:-nan}"
+}
+# "medianRatio p25 p75" of A's repetitions over B's, the i-th against the
+# i-th; B may be a sum "X+Y" and A a difference "X-Y" of two benchmarks.
+reps_of() { # name, X+Y or X-Y: one value a line
+    local expr=$1 x y op
+    case $expr in
+    *+BM_*) x=${expr%%+BM_*} y=BM_${expr#*+BM_} op=+ ;;
+    *-BM_*) x=${expr%%-BM_*} y=BM_${expr#*-BM_} op=- ;;
+    *)
+        awk -v n="$expr" '$1 == n { print $2 }' "$work/bench.reps"
+        return
+        ;;
+    esac
+    paste -d' ' <(awk -v n="$x" '$1 == n { print $2 }' "$work/bench.reps") \
+        <(awk -v n="$y" '$1 == n { print $2 }' "$work/bench.reps") |
+        awk -v op="$op" 'NF == 2 { print (op == "+") ? $1 + $2 : $1 - $2 }'
+}
+rep_ratio() {
+    local pairs
+    pairs=$(paste -d' ' <(reps_of "$1") <(reps_of "$2") | awk 'NF == 2 && $2 > 0 { print $1 / $2 }')
+    if [ -z "$pairs" ]; then
+        echo "nan nan nan"
+        return
+    fi
+    local s
+    s=$(spread <<<"$pairs")
+    echo "$(median <<<"$pairs") ${s% * *}"
 }
 
 # ---- the table -----------------------------------------------------------
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "NOT met" }'; }
-row() { # measure, A, B, ratio, target
-    printf '| %s | %s | %s | %s | ≤ %s | %s |\n' "$1" "$2" "$3" "$4" "$5" "$(verdict "$4" "$5")"
+# met when the whole spread lies within the target, NOT met when it lies
+# wholly beyond, unsettled when it crosses.
+verdict() {
+    awk -v lo="$1" -v hi="$2" -v t="$3" 'BEGIN {
+        if (lo == "nan" || hi == "nan") print "no figure"
+        else if (hi + 0 <= t + 0) print "met"
+        else if (lo + 0 > t + 0) print "NOT met"
+        else print "unsettled" }'
+}
+r2() { awk -v v="$1" 'BEGIN { if (v == "nan") print "nan"; else printf "%.2f", v }'; }
+row() { # measure, A, B, ratio, p25, p75, target
+    printf '| %s | %s | %s | %s | %s – %s | ≤ %s | %s |\n' "$1" "$2" "$3" "$(r2 "$4")" \
+        "$(r2 "$5")" "$(r2 "$6")" "$7" "$(verdict "$5" "$6" "$7")"
 }
 msf() { awk -v v="$1" 'BEGIN { printf "%.1f ms", v }'; }
 sec_ms() { awk -v v="$1" 'BEGIN { printf "%.1f ms", v * 1000 }'; }
+# A row of two benchmarks: measure, A, B, target.
+bench_row() {
+    local rr
+    read -r -a rr <<<"$(rep_ratio "$2" "$3")"
+    local a b
+    a=$(ms_of "$2")
+    b=$(ms_of "$3")
+    row "$1" "$(msf "$a")" "$(msf "$b")" "${rr[0]}" "${rr[1]}" "${rr[2]}" "$4"
+}
+ms_of() { reps_of "$1" | median; }
 
 echo
 echo "## Targets"
 echo
-echo "| Measure | Ours | Yardstick | Ratio | Target | |"
-echo "|---|---|---|---|---|---|"
+echo "Ratio: the median of the pairs' ratios; spread: their middle half (25th to 75th percentile)."
+echo
+echo "| Measure | Ours | Yardstick | Ratio | Spread | Target | |"
+echo "|---|---|---|---|---|---|---|"
 for kind in j420 j444 jprog jgray; do
     case $kind in
     j420) label="JPEG 4:2:0 baseline" ;;
@@ -208,47 +293,65 @@ for kind in j420 j444 jprog jgray; do
     jprog) label="JPEG progressive" ;;
     jgray) label="JPEG grayscale" ;;
     esac
-    r=$(ratio "${procA[$kind]}" "${procB[$kind]}")
     row "$label, process: picture-dump vs djpeg" "$(sec_ms "${procA[$kind]}")" \
-        "$(sec_ms "${procB[$kind]}")" "$r" 1.05
+        "$(sec_ms "${procB[$kind]}")" "${procR[$kind]}" "${procLo[$kind]}" "${procHi[$kind]}" 1.0
 done
-r=$(ratio "${procA[bmp]}" "${procB[bmp]}")
 row "BMP 24-bit, process: picture-dump vs ImageMagick convert" "$(sec_ms "${procA[bmp]}")" \
-    "$(sec_ms "${procB[bmp]}")" "$r" 0.5
-a=$(ms BM_BmpOurs/mp:24)
-b=$(ms BM_BmpQt/mp:24)
-row "BMP 24-bit, in process: our reader vs QImageReader" "$(msf "$a")" "$(msf "$b")" \
-    "$(ratio "$a" "$b")" 1.0
-copy=$(ms BM_Memcpy/mp:24)
-for side in 18 10 1; do
-    a=$(ms "BM_Shuffle/side:$side/mp:24")
-    row "Shuffle command's drawing, side $side vs memcpy of the picture" "$(msf "$a")" \
-        "$(msf "$copy")" "$(ratio "$a" "$copy")" 3
+    "$(sec_ms "${procB[bmp]}")" "${procR[bmp]}" "${procLo[bmp]}" "${procHi[bmp]}" 0.5
+bench_row "BMP 24-bit, in process, back to back: our reader vs QImageReader" \
+    BM_BmpOurs/mp:24/idle:0 BM_BmpQt/mp:24/idle:0 0.7
+bench_row "BMP 24-bit, in process, each after 3 s idle: our reader vs QImageReader" \
+    BM_BmpOurs/mp:24/idle:3 BM_BmpQt/mp:24/idle:3 0.7
+for mp in 1 6 24 48; do
+    for side in 18 10 1; do
+        bench_row "Shuffle command's drawing, side $side, $mp MP vs memcpy of the picture" \
+            "BM_Shuffle/side:$side/mp:$mp" "BM_Memcpy/mp:$mp" 2.5
+    done
 done
-pair=$(ms BM_Pair/mp:24)
-outl=$(ms BM_Outlines/side:18/mp:24)
-pcopy=$(ms BM_PairMemcpy/mp:24)
-net=$(awk -v p="$pair" -v o="$outl" 'BEGIN { print p - o }')
-row "Pair of clicks less its outlines ($(msf "$pair") − $(msf "$outl")) vs memcpy of the pixels it copies" \
-    "$(msf "$net")" "$(msf "$pcopy")" "$(ratio "$net" "$pcopy")" 2
+for mp in 1 6 24 48; do
+    bench_row "Pair of clicks less its outlines, $mp MP vs memcpy of the pixels it copies" \
+        "BM_Pair/mp:$mp-BM_Outlines/side:18/mp:$mp" "BM_PairMemcpy/mp:$mp" 1.6
+done
 for side in 18 10 1; do
-    a=$(ms "BM_Peek/side:$side/mp:24")
-    row "Peek's redraw of every block (Board::DrawBlocks), side $side vs memcpy of the picture" "$(msf "$a")" \
-        "$(msf "$copy")" "$(ratio "$a" "$copy")" 2
+    bench_row "Peek's redraw of every block (Board::DrawBlocks), side $side vs memcpy of the picture" \
+        "BM_Peek/side:$side/mp:24" "BM_Memcpy/mp:24" 2
 done
 # The reduced view of a 24-megapixel picture on a 1920 × 1080 screen.
-reduce=$(ms BM_ReduceWhole/threads:8)
-row "Reduced view: the whole 24 MP canvas to 1620 × 1080, 8 threads, vs memcpy of the picture" \
-    "$(msf "$reduce")" "$(msf "$copy")" "$(ratio "$reduce" "$copy")" 1.5
-repaint=$(ms BM_ReducedRepaintAfterPair)
-rcopy=$(ms BM_ReducedPairMemcpy)
-row "Reduced view: repaint after a pair (two largest blocks, side 10) vs memcpy of the pixels it changed" \
-    "$(msf "$repaint")" "$(msf "$rcopy")" "$(ratio "$repaint" "$rcopy")" 2
+bench_row "Reduced view: the whole 24 MP canvas to 1620 × 1080, 8 threads, vs memcpy of the picture" \
+    BM_ReduceWhole/threads:8 BM_Memcpy/mp:24 1.5
+bench_row "Reduced view: repaint after a pair (two largest blocks, side 10) vs memcpy of the pixels it changed" \
+    BM_ReducedRepaintAfterPair BM_ReducedPairMemcpy 2
 allowed_kb=$(awk -v w=$width -v h=$height -v f="$jpeg_bytes" 'BEGIN { printf "%.0f", (2.2 * w * h * 4 + f) / 1024 }')
 used_kb=$((peak_loaded - peak_empty))
+peak_ratio=$(awk -v a=$used_kb -v b="$allowed_kb" 'BEGIN { print a / b }')
+peak_lo=$(awk -v a="$(spread <"$work/peak.loaded" | cut -d' ' -f1)" -v e="$peak_empty" -v b="$allowed_kb" 'BEGIN { print (a - e) / b }')
+peak_hi=$(awk -v a="$(spread <"$work/peak.loaded" | cut -d' ' -f2)" -v e="$peak_empty" -v b="$allowed_kb" 'BEGIN { print (a - e) / b }')
 row "Peak memory after loading the 6000 × 4000 JPEG, above the empty window's ($((peak_loaded / 1024)) − $((peak_empty / 1024)) MiB) vs 2.2 × w × h × 4 + file" \
-    "$((used_kb / 1024)) MiB" "$((allowed_kb / 1024)) MiB" "$(ratio $used_kb "$allowed_kb")" 1.0
+    "$((used_kb / 1024)) MiB" "$((allowed_kb / 1024)) MiB" "$peak_ratio" "$peak_lo" "$peak_hi" 1.0
 
+echo
+echo "## Spread of the whole-process pairs"
+echo
+echo "| Comparison | Fastest pair | 25th percentile | Median | 75th percentile | Slowest pair |"
+echo "|---|---|---|---|---|---|"
+for kind in j420 j444 jprog jgray bmp; do
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$kind" "$(r2 "${procMin[$kind]}")" "$(r2 "${procLo[$kind]}")" \
+        "$(r2 "${procR[$kind]}")" "$(r2 "${procHi[$kind]}")" "$(r2 "${procMax[$kind]}")"
+done
+
+echo
+echo "## Fresh memory"
+echo
+echo "A picture's memory written once straight after allocating it, as every load does, and the"
+echo "loads that pay it, back to back and each after 3 s idle (medians)."
+echo
+echo "| Measure | Back to back | After 3 s idle |"
+echo "|---|---|---|"
+echo "| Fresh memory for a 6000 × 4000 picture (96 MB) | $(msf "$(ms BM_FreshPicture/mp:24/idle:0)") | $(msf "$(ms BM_FreshPicture/mp:24/idle:3)") |"
+echo "| BMP 24-bit load, ours | $(msf "$(ms BM_BmpOurs/mp:24/idle:0)") | $(msf "$(ms BM_BmpOurs/mp:24/idle:3)") |"
+echo "| BMP 24-bit load, QImageReader | $(msf "$(ms BM_BmpQt/mp:24/idle:0)") | $(msf "$(ms BM_BmpQt/mp:24/idle:3)") |"
+echo "| JPEG 4:2:0 load, ours | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:0)") | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:3)") |"
+copy=$(ms BM_Memcpy/mp:24)
 echo
 echo "## Informative, 24 MP"
 echo
@@ -267,7 +370,7 @@ echo "| Reduced view of 24 MP, whole canvas in 1 / 4 threads | $(msf "$(ms BM_Re
 echo "| Reduced view: the control's bookkeeping of a pair's drawing (line mask, stale parts) | $(msf "$(ms BM_ReducedPairBookkeeping)") |"
 for k in 0 1 2 3; do
     names=(4:2:0 4:4:4 progressive grayscale)
-    echo "| JPEG ${names[$k]}, in process: ours / bare libjpeg | $(msf "$(ms "BM_JpegOurs/kind:$k/mp:24")") / $(msf "$(ms "BM_JpegLib/kind:$k/mp:24")") |"
+    echo "| JPEG ${names[$k]}, in process: ours / bare libjpeg | $(msf "$(ms "BM_JpegOurs/kind:$k/mp:24/idle:0")") / $(msf "$(ms "BM_JpegLib/kind:$k/mp:24")") |"
 done
 
 echo
@@ -275,8 +378,8 @@ echo "## Growth with the picture: nanoseconds per pixel"
 echo
 echo "| Operation | 1 MP | 6 MP | 24 MP | 48 MP | largest ÷ smallest |"
 echo "|---|---|---|---|---|---|"
-per_pixel_row() { # label, benchmark name with MP left off
-    local label=$1 name=$2 cells="" values=""
+per_pixel_row() { # label, benchmark name with MP left off, what follows the MP
+    local label=$1 name=$2 suffix=${3:-} cells="" values=""
     for mp in 1 6 24 48; do
         local pixels t
         case $mp in
@@ -285,7 +388,7 @@ per_pixel_row() { # label, benchmark name with MP left off
         24) pixels=$((6000 * 4000)) ;;
         48) pixels=$((8484 * 5656)) ;;
         esac
-        t=$(ms "${name}mp:$mp")
+        t=$(ms "${name}mp:$mp$suffix")
         v=$(awk -v t="$t" -v p="$pixels" 'BEGIN { printf "%.3f", t * 1e6 / p }')
         cells="$cells | $v"
         values="$values $v"
@@ -299,11 +402,12 @@ for side in 18 10 1; do per_pixel_row "Shuffle command, side $side" "BM_Shuffle/
 per_pixel_row "Pair of clicks, side 18 (per pixel of the picture)" "BM_Pair/"
 for side in 18 10 1; do per_pixel_row "Peek's redraw, side $side" "BM_Peek/side:$side/"; done
 for side in 18 1; do per_pixel_row "Outlines, side $side" "BM_Outlines/side:$side/"; done
-per_pixel_row "BMP load, ours" "BM_BmpOurs/"
-per_pixel_row "BMP load, QImageReader" "BM_BmpQt/"
+per_pixel_row "Fresh memory for the picture" "BM_FreshPicture/" /idle:0
+per_pixel_row "BMP load, ours" "BM_BmpOurs/" /idle:0
+per_pixel_row "BMP load, QImageReader" "BM_BmpQt/" /idle:0
 names=(4:2:0 4:4:4 progressive grayscale)
 for k in 0 1 2 3; do
-    per_pixel_row "JPEG ${names[$k]} load, ours" "BM_JpegOurs/kind:$k/"
+    per_pixel_row "JPEG ${names[$k]} load, ours" "BM_JpegOurs/kind:$k/" /idle:0
     per_pixel_row "JPEG ${names[$k]}, bare libjpeg" "BM_JpegLib/kind:$k/"
 done
 
@@ -335,5 +439,5 @@ cxx=$(awk -F= '/^CMAKE_CXX_COMPILER:/ { print $2 }' "$build/CMakeCache.txt")
 qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo "?")
 echo "- $("$cxx" --version | head -1); $(djpeg -version 2>&1 | head -1); ImageMagick $("${im[@]}" -version | awk 'NR == 1 { print $3 }'); Qt $qt"
 echo "- load average (1, 5, 15 min) at the start: $load_before; at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "- $runs runs of each comparison; in process single-threaded benchmarks, medians"
+echo "- $runs pairs of each whole-process comparison and $runs repetitions of each benchmark, all on CPUs $cpus (taskset)"
 echo "- command: \`bench/compare.sh\` (RUNS=$runs)"

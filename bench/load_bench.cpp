@@ -1,6 +1,11 @@
 // Loading a picture file as the game does, beside what the libraries do
 // on their own with the same file: Qt's QImageReader for a Windows bitmap,
 // a bare libjpeg decode (rows into a strip, thrown away) for a JPEG.
+//
+// Every load takes fresh memory for its picture, whose price depends on how
+// long ago the system got it back: BM_FreshPicture measures that part alone,
+// and the cases with idle:3 wait 3 s (untimed) before each load, as a player
+// does between pictures, where idle:0 load back to back.
 #include "BenchPictures.h"
 #include "picture/FileData.h"
 #include "picture/PictureFile.h"
@@ -9,17 +14,42 @@
 #include <QImageReader>
 #include <QString>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
 #include <jpeglib.h>
+#include <thread>
 #include <vector>
 
 namespace zuv::bench {
 
 namespace {
 
+// Before a timed load in an idle:3 case: 3 s with nothing to do, untimed.
+void idleBeforeLoad(benchmark::State& state, int64_t seconds) {
+    if (seconds <= 0)
+        return;
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    state.ResumeTiming();
+}
+
+// A picture's fresh memory: allocated, every pixel written once, freed.
+void BM_FreshPicture(benchmark::State& state) {
+    const PictureSize size = sizeFor(int(state.range(0)));
+    for (auto _ : state) {
+        idleBeforeLoad(state, state.range(1));
+        Bitmap picture = Bitmap::uninitialised(size.width, size.height);
+        std::memset(picture.data(), 0xFF, picture.pixelCount() * sizeof(Rgb));
+        benchmark::DoNotOptimize(picture.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(size.width) * size.height);
+}
+
 void BM_BmpOurs(benchmark::State& state) {
     const int mp = int(state.range(0));
     const std::string& path = pictureFile(FileKind::Bmp24, mp);
     for (auto _ : state) {
+        idleBeforeLoad(state, state.range(1));
         Bitmap picture = loadPictureFile(path);
         benchmark::DoNotOptimize(picture.data());
     }
@@ -32,6 +62,7 @@ void BM_BmpQt(benchmark::State& state) {
     // Qt refuses pictures above 256 MB by default; ours has no such limit.
     QImageReader::setAllocationLimit(0);
     for (auto _ : state) {
+        idleBeforeLoad(state, state.range(1));
         QImageReader reader(path);
         QImage image = reader.read();
         if (image.isNull()) {
@@ -54,6 +85,7 @@ void BM_JpegOurs(benchmark::State& state) {
     const int mp = int(state.range(1));
     const std::string& path = pictureFile(kind, mp);
     for (auto _ : state) {
+        idleBeforeLoad(state, state.range(2));
         Bitmap picture = loadPictureFile(path);
         benchmark::DoNotOptimize(picture.data());
     }
@@ -100,13 +132,6 @@ void BM_JpegLib(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(photo(mp).pixelCount()));
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-    b->ArgName("mp");
-    for (const PictureSize& s : kSizes)
-        b->Arg(s.megapixels);
-    b->Unit(benchmark::kMillisecond);
-}
-
 void kindsAndSizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"kind", "mp"});
     for (int kind = 0; kind < 4; ++kind)
@@ -115,9 +140,44 @@ void kindsAndSizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_BmpOurs)->Apply(sizes);
-BENCHMARK(BM_BmpQt)->Apply(sizes);
-BENCHMARK(BM_JpegOurs)->Apply(kindsAndSizes);
+// Every size back to back; the photo's size also after idling, one load a
+// repetition, since each takes 3 s of waiting.
+void sizesWarm(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"mp", "idle"});
+    for (const PictureSize& s : kSizes)
+        b->Args({s.megapixels, 0});
+    b->Unit(benchmark::kMillisecond);
+}
+void afterIdle(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"mp", "idle"});
+    b->Args({24, 3});
+    b->Iterations(1);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FreshPicture)->Apply(sizesWarm);
+BENCHMARK(BM_FreshPicture)->Apply(afterIdle);
+BENCHMARK(BM_BmpOurs)->Apply(sizesWarm);
+BENCHMARK(BM_BmpOurs)->Apply(afterIdle);
+BENCHMARK(BM_BmpQt)->Apply(sizesWarm);
+BENCHMARK(BM_BmpQt)->Apply(afterIdle);
+// Every kind and size back to back; the 4:2:0 photo also after idling.
+void kindsAndSizesWarm(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"kind", "mp", "idle"});
+    for (int kind = 0; kind < 4; ++kind)
+        for (const PictureSize& s : kSizes)
+            b->Args({kind, s.megapixels, 0});
+    b->Unit(benchmark::kMillisecond);
+}
+void jpegAfterIdle(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"kind", "mp", "idle"});
+    b->Args({0, 24, 3});
+    b->Iterations(1);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_JpegOurs)->Apply(kindsAndSizesWarm);
+BENCHMARK(BM_JpegOurs)->Apply(jpegAfterIdle);
 BENCHMARK(BM_JpegLib)->Apply(kindsAndSizes);
 
 } // namespace

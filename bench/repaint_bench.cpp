@@ -38,9 +38,8 @@ struct Screen {
         window.show();
         BuildBlocks(15, 15, 10, kWidth / 15, kHeight / 15, blocks, rng);
         Board board(source, control->canvas(), blocks, arrangement, rng);
-        control->canvas().drawWhole(source);
         ResetArrangement(arrangement, blocks);
-        board.ShuffleBlocks();
+        board.ShuffleBlocksOverPicture();
         board.DrawOutlines();
         std::vector<int32_t> order(blocks.size());
         for (std::size_t i = 0; i < order.size(); ++i)
@@ -110,10 +109,9 @@ void BM_ShuffleOnControl(benchmark::State& state) {
     for (auto _ : state) {
         rng.setSeed(20241218u);
         BuildBlocks(15, 15, side, source.width() / 15, source.height() / 15, blocks, rng);
-        control->canvas().drawWhole(source);
         ResetArrangement(arrangement, blocks);
         Board board(source, control->canvas(), blocks, arrangement, rng);
-        board.ShuffleBlocks();
+        board.ShuffleBlocksOverPicture();
         board.DrawOutlines();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::processEvents();

@@ -18,7 +18,7 @@ for preset in default asan; do
     # One short pass over the small pictures keeps the benchmarks running;
     # the figures themselves come from bench/compare.sh.
     echo "== benchmarks, short pass"
-    timeout 120 build/bench/zuv_bench --benchmark_filter='/mp:1$|^BM_Paint' \
+    timeout 120 build/bench/zuv_bench --benchmark_filter='/mp:1(/|$)|^BM_Paint' \
       --benchmark_min_time=0.01
   fi
 done

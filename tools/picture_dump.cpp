@@ -2,12 +2,17 @@
 //
 // Loads FILE exactly as the game does (at a 24-bit screen) and writes it to
 // stdout as a binary PPM; on failure prints the error report's text to
-// stderr and exits 1.
+// stderr and exits 1. A JPEG's rows go out as they are decoded, so a fatal
+// error found after the first rows leaves those rows on stdout.
 #include "board/Error.h"
 #include "picture/PictureFile.h"
 
+#include <atomic>
 #include <cstdio>
 #include <new>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -53,6 +58,137 @@ RowConverter rowConverter() {
     return toRgbPlain;
 }
 
+// False for a character device such as /dev/null or a terminal, whose
+// writes cost next to nothing: there a writer thread's wake-ups cost more
+// than it saves (measured). A pipe or a file takes its time.
+bool writesTakeTime(std::FILE* out) {
+    struct stat info {};
+    return ::fstat(::fileno(out), &info) != 0 || !S_ISCHR(info.st_mode);
+}
+
+// Writes one picture's PPM as its rows come: the header at begin(), each
+// strip as R, G, B bytes when it is done. From kThreaded bytes of output on
+// a writer thread converts and writes each strip while the decoder makes the
+// next ones into the other slots of a ring. The two share only two counters
+// of strips; each wakes the other only when that one may be waiting, since a
+// wake-up through the kernel costs more than writing a strip.
+class PpmWriter : public zuv::RowSink {
+public:
+    explicit PpmWriter(std::FILE* out) : out_(out) {}
+    ~PpmWriter() override {
+        // Leaving on an error: strips not yet written stay unwritten.
+        stop(true);
+    }
+    PpmWriter(const PpmWriter&) = delete;
+    PpmWriter& operator=(const PpmWriter&) = delete;
+
+    void begin(int32_t width, int32_t height) override {
+        width_ = width;
+        std::fprintf(out_, "P6\n%d %d\n255\n", width, height);
+        const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3;
+        const uint32_t slots = bytes >= kThreaded && writesTakeTime(out_) ? kSlots : 1;
+        for (uint32_t i = 0; i < slots; ++i)
+            slots_.emplace_back(std::size_t(width) * kStripRows);
+        counts_.assign(slots, 0);
+        line_.resize(std::size_t(width) * 3 * kStripRows);
+        if (slots > 1) {
+            try {
+                writer_ = std::thread([this] { writeInTurn(); });
+            } catch (const std::system_error&) {
+                slots_.resize(1); // no thread to be had: write each strip at once
+                counts_.resize(1);
+            }
+        }
+    }
+
+    zuv::Rgb* rowsAt(int32_t, int32_t) override {
+        if (!writer_.joinable())
+            return slots_[0].data();
+        const auto ring = uint32_t(slots_.size());
+        for (uint32_t w = written_.load(std::memory_order_acquire); made_ - w >= ring;
+             w = written_.load(std::memory_order_acquire)) {
+            decoderWaits_.store(true, std::memory_order_seq_cst);
+            if (made_ - written_.load(std::memory_order_seq_cst) >= ring)
+                written_.wait(w, std::memory_order_acquire);
+            decoderWaits_.store(false, std::memory_order_relaxed);
+        }
+        return slots_[made_ % ring].data();
+    }
+
+    void rowsDone(int32_t, int32_t count) override {
+        if (!writer_.joinable()) {
+            writeStrip(slots_[0].data(), count);
+            return;
+        }
+        const auto ring = uint32_t(slots_.size());
+        counts_[made_ % ring] = count;
+        ++made_;
+        published_.store(made_, std::memory_order_seq_cst);
+        if (made_ % (ring / 2) == 0 && writerWaits_.load(std::memory_order_seq_cst))
+            published_.notify_one();
+    }
+
+    // Waits until every strip is written; the stream's own state tells
+    // whether writing failed.
+    void finish() { stop(false); }
+
+private:
+    static constexpr int32_t kStripRows = zuv::kMaxStripRows;
+    static constexpr uint32_t kSlots = 8;
+    static constexpr std::size_t kThreaded = std::size_t(2) << 20;
+    // In published_ beside the count of strips: no more will come.
+    static constexpr uint32_t kStopped = 0x80000000u;
+
+    void writeStrip(const zuv::Rgb* pixels, int32_t rows) {
+        unsigned char* out = line_.data();
+        for (int32_t r = 0; r < rows; ++r, out += std::size_t(width_) * 3)
+            convert_(pixels + std::size_t(r) * std::size_t(width_), out, width_);
+        std::fwrite(line_.data(), 1, std::size_t(width_) * 3 * std::size_t(rows), out_);
+    }
+
+    void writeInTurn() {
+        const auto ring = uint32_t(slots_.size());
+        uint32_t done = 0;
+        for (;;) {
+            const uint32_t seen = published_.load(std::memory_order_acquire);
+            if (seen & kStopped && (abandon_.load() || (seen & ~kStopped) == done))
+                return;
+            if ((seen & ~kStopped) == done) {
+                writerWaits_.store(true, std::memory_order_seq_cst);
+                if (published_.load(std::memory_order_seq_cst) == seen)
+                    published_.wait(seen, std::memory_order_acquire);
+                writerWaits_.store(false, std::memory_order_relaxed);
+                continue;
+            }
+            writeStrip(slots_[done % ring].data(), counts_[done % ring]);
+            ++done;
+            written_.store(done, std::memory_order_seq_cst);
+            if (decoderWaits_.load(std::memory_order_seq_cst))
+                written_.notify_one();
+        }
+    }
+
+    void stop(bool abandon) {
+        if (!writer_.joinable())
+            return;
+        abandon_.store(abandon);
+        published_.fetch_or(kStopped, std::memory_order_seq_cst);
+        published_.notify_one();
+        writer_.join();
+    }
+
+    std::FILE* out_;
+    const RowConverter convert_ = rowConverter();
+    int32_t width_ = 0;
+    std::vector<std::vector<zuv::Rgb>> slots_;
+    std::vector<int32_t> counts_;     // rows in each slot
+    std::vector<unsigned char> line_; // a strip's bytes, for the writing thread only
+    uint32_t made_ = 0;               // strips done, the decoder's own count
+    std::atomic<uint32_t> published_{0}, written_{0};
+    std::atomic<bool> writerWaits_{false}, decoderWaits_{false}, abandon_{false};
+    std::thread writer_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +197,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        {
+            PpmWriter ppm(stdout);
+            if (zuv::loadJpegFileRows(argv[1], ppm, 24)) {
+                ppm.finish();
+                return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            }
+        }
         const zuv::Bitmap picture = zuv::loadPictureFile(argv[1], 24);
         std::printf("P6\n%d %d\n255\n", picture.width(), picture.height());
         const RowConverter convert = rowConverter();

@@ -35,7 +35,7 @@ void TFormZuvendel::ShuffleRound() {
 }
 
 void TFormZuvendel::ShuffleBlocks() {
-    board().ShuffleBlocks();
+    board().ShuffleBlocksOverPicture();
 }
 
 void TFormZuvendel::ResetArrangement() {

@@ -17,12 +17,11 @@ QString text(const std::string& utf8) {
 
 void TFormZuvendel::mmRandomizeClick(QObject*) {
     BuildBlocks(FCols, FRows, FMaxBlockSide, FCellWidth, FCellHeight, FBlocks);
-    Image1->canvas().drawWhole(FSource);
     ResetArrangement();
     FPlaying = true;
     FSwapCount = 0;
     FClickPhase = 0; // a first pick made before is dropped
-    ShuffleBlocks();
+    ShuffleBlocks(); // draws the whole picture under the moved blocks too
     FStartTick = 0;
     DrawOutlines();
     if (!Timer1->isActive())

@@ -108,6 +108,14 @@ void Board::ShuffleRound() {
 }
 
 void Board::ShuffleBlocks() {
+    canvas_.stretchFrom(source_, shuffledJobs());
+}
+
+void Board::ShuffleBlocksOverPicture() {
+    canvas_.drawWholeThenStretchFrom(source_, shuffledJobs());
+}
+
+std::vector<StretchJob> Board::shuffledJobs() {
     const auto range = static_cast<int32_t>(blocks_.size()) - 1;
     for (int k = 0; k < kRounds * kSwapsPerRound; ++k) {
         const int32_t a = rng_.below(range);
@@ -123,7 +131,7 @@ void Board::ShuffleBlocks() {
     for (std::size_t i = 0; i < reachable; ++i)
         if (arrangement_[i] != static_cast<int32_t>(i))
             moved.push_back(jobFor(static_cast<int32_t>(i)));
-    canvas_.stretchFrom(source_, moved);
+    return moved;
 }
 
 } // namespace zuv

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zuv {
 
@@ -58,10 +59,17 @@ public:
     // picture, and once the outlines are drawn, the pixels equal those of
     // drawing every swap: overlapping rectangles share only outline lines.
     void ShuffleBlocks();
+    // The shuffle command's drawing: the whole picture, then ShuffleBlocks(),
+    // with exactly their pixels and draws, made in one pass down the picture
+    // so that a pixel under a moved block is written once, not twice.
+    void ShuffleBlocksOverPicture();
 
 private:
     // The copy that DrawBlock(i) makes.
     StretchJob jobFor(int32_t i) const;
+    // The five rounds' draws and swaps of ShuffleBlocks; the copies of the
+    // blocks that moved, to be drawn from the final arrangement.
+    std::vector<StretchJob> shuffledJobs();
 
     const Bitmap& source_;
     Canvas& canvas_;

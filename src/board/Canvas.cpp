@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -46,9 +48,55 @@ struct Prepared {
     int32_t lastSource = -1;
 };
 
-void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n) {
+void sampleRowPlain(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t) {
     for (int32_t i = 0; i < n; ++i)
         out[i] = in[columns[i]];
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels at a time. The column map never decreases, so sixteen
+// neighbouring columns of an enlarging or mildly shrinking copy lie within
+// one or two 16-pixel loads and a permute picks them; wider spans gather.
+// `limit` is the source row's width: loads stay inside the row.
+__attribute__((target("avx512f"))) void
+sampleRowAvx512(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t limit) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const int32_t base = columns[i];
+        const int32_t span = columns[i + 15] - base;
+        const __m512i at = _mm512_loadu_si512(columns + i);
+        const __m512i offset = _mm512_sub_epi32(at, _mm512_set1_epi32(base));
+        // The masked forms with every lane on: the plain ones start from an
+        // "undefined" register that GCC 12 warns about.
+        const __m512i none = _mm512_setzero_si512();
+        __m512i pixels;
+        if (span < 16 && base + 16 <= limit)
+            pixels =
+                _mm512_mask_permutexvar_epi32(none, 0xFFFF, offset, _mm512_loadu_si512(in + base));
+        else if (span < 32 && base + 32 <= limit)
+            pixels = _mm512_permutex2var_epi32(_mm512_loadu_si512(in + base), offset,
+                                               _mm512_loadu_si512(in + base + 16));
+        else
+            pixels = _mm512_mask_i32gather_epi32(none, 0xFFFF, at, in, 4);
+        _mm512_storeu_si512(out + i, pixels);
+    }
+    sampleRowPlain(out + i, in, columns + i, n - i, limit);
+}
+#endif
+
+using SampleRow = void (*)(Rgb*, const Rgb*, const int32_t*, int32_t, int32_t);
+
+SampleRow chooseSampleRow() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f"))
+        return sampleRowAvx512;
+#endif
+    return sampleRowPlain;
+}
+
+void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t limit) {
+    static const SampleRow sample = chooseSampleRow();
+    sample(out, in, columns, n, limit);
 }
 
 // A batch that writes this much goes past the caches: it would only push
@@ -59,7 +107,7 @@ constexpr std::size_t kStreamingBytes = std::size_t(32) << 20;
 #if defined(__SSE2__)
 // Copies n pixels with non-temporal stores for the whole 64-byte lines of
 // `out`, ordinary ones for the partial lines at either end.
-void streamRow(Rgb* out, const Rgb* in, int32_t n) {
+void streamRowSse2(Rgb* out, const Rgb* in, int32_t n) {
     const auto at = reinterpret_cast<std::uintptr_t>(out);
     const int32_t head = std::min<int32_t>(n, int32_t(((64 - (at & 63)) & 63) / sizeof(Rgb)));
     std::memcpy(out, in, std::size_t(head) * sizeof(Rgb));
@@ -70,6 +118,30 @@ void streamRow(Rgb* out, const Rgb* in, int32_t n) {
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + k)));
     std::memcpy(out + i, in + i, std::size_t(n - i) * sizeof(Rgb));
 }
+
+#if defined(__x86_64__)
+// The same with one store a line, as the C library's own large copies make.
+__attribute__((target("avx512f"))) void streamRowAvx512(Rgb* out, const Rgb* in, int32_t n) {
+    const auto at = reinterpret_cast<std::uintptr_t>(out);
+    const int32_t head = std::min<int32_t>(n, int32_t(((64 - (at & 63)) & 63) / sizeof(Rgb)));
+    std::memcpy(out, in, std::size_t(head) * sizeof(Rgb));
+    int32_t i = head;
+    for (; i + 16 <= n; i += 16)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), _mm512_loadu_si512(in + i));
+    std::memcpy(out + i, in + i, std::size_t(n - i) * sizeof(Rgb));
+}
+#endif
+
+void streamRow(Rgb* out, const Rgb* in, int32_t n) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    if (wide) {
+        streamRowAvx512(out, in, n);
+        return;
+    }
+#endif
+    streamRowSse2(out, in, n);
+}
 constexpr bool kCanStream = true;
 #else
 void streamRow(Rgb* out, const Rgb* in, int32_t n) {
@@ -78,14 +150,9 @@ void streamRow(Rgb* out, const Rgb* in, int32_t n) {
 constexpr bool kCanStream = false;
 #endif
 
-} // namespace
-
-void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from) {
-    const StretchJob job{to, from};
-    stretchCopies(dst, src, std::span<const StretchJob>(&job, 1));
-}
-
-void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs) {
+// stretchCopies, and with `whole` drawAt00ThenStretchCopies, for both.
+void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs,
+                       bool whole) {
     if (src.empty())
         return;
     std::vector<Prepared> prepared;
@@ -121,11 +188,18 @@ void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> j
         }
         prepared.push_back(p);
     }
-    if (prepared.empty())
+    // The whole picture under the jobs: src's pixels at the same place,
+    // copied only where no job of the row writes.
+    const int32_t wholeRight = whole ? std::min(dst.width(), src.width()) : 0;
+    const int32_t wholeBottom = whole ? std::min(dst.height(), src.height()) : 0;
+    whole = wholeRight > 0 && wholeBottom > 0;
+    if (prepared.empty() && !whole)
         return;
     const auto lines = std::make_unique_for_overwrite<Rgb[]>(lineCount);
 
-    std::size_t written = 0, widest = 0;
+    std::size_t written =
+        whole ? std::size_t(wholeRight) * std::size_t(wholeBottom) * sizeof(Rgb) : 0;
+    std::size_t widest = 0;
     for (const Prepared& p : prepared) {
         const std::size_t cols = std::size_t(p.clip.right - p.clip.left);
         written += cols * std::size_t(p.clip.bottom - p.clip.top) * sizeof(Rgb);
@@ -147,15 +221,15 @@ void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> j
                 std::memmove(out, src.row(sy) + map[0], std::size_t(cols) * sizeof(Rgb));
         } else if (!p.repeats) {
             if (streaming) {
-                sampleRow(row.get(), src.row(sy), map, cols);
+                sampleRow(row.get(), src.row(sy), map, cols, src.width());
                 streamRow(out, row.get(), cols);
             } else {
-                sampleRow(out, src.row(sy), map, cols);
+                sampleRow(out, src.row(sy), map, cols, src.width());
             }
         } else {
             Rgb* line = lines.get() + p.line;
             if (sy != p.lastSource) {
-                sampleRow(line, src.row(sy), map, cols);
+                sampleRow(line, src.row(sy), map, cols, src.width());
                 p.lastSource = sy;
             }
             if (streaming)
@@ -168,29 +242,80 @@ void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> j
     // Bands of rows in which the same jobs are at work; within a row the jobs
     // go in their order, so where two overlap the later one's pixels stay.
     std::vector<int32_t> edges;
-    edges.reserve(prepared.size() * 2);
+    edges.reserve(prepared.size() * 2 + 2);
     for (const Prepared& p : prepared) {
         edges.push_back(p.clip.top);
         edges.push_back(p.clip.bottom);
+    }
+    if (whole) {
+        edges.push_back(0);
+        edges.push_back(wholeBottom);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::vector<Prepared*> active;
     active.reserve(prepared.size());
+    // Spans of the whole picture that no active job covers, left to right.
+    std::vector<std::pair<int32_t, int32_t>> covered, gaps;
+    covered.reserve(prepared.size());
+    gaps.reserve(prepared.size() + 1);
     for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
         const int32_t top = edges[e], bottom = edges[e + 1];
         active.clear();
         for (Prepared& p : prepared)
             if (p.clip.top <= top && bottom <= p.clip.bottom)
                 active.push_back(&p);
-        for (int32_t y = top; y < bottom; ++y)
+        gaps.clear();
+        if (whole && top < wholeBottom) {
+            covered.clear();
+            for (const Prepared* p : active)
+                covered.emplace_back(p->clip.left, p->clip.right);
+            std::sort(covered.begin(), covered.end());
+            int32_t x = 0;
+            for (const auto& [left, right] : covered) {
+                if (left > x)
+                    gaps.emplace_back(x, std::min(left, wholeRight));
+                x = std::max(x, right);
+                if (x >= wholeRight)
+                    break;
+            }
+            if (x < wholeRight)
+                gaps.emplace_back(x, wholeRight);
+        }
+        for (int32_t y = top; y < bottom; ++y) {
+            for (const auto& [left, right] : gaps) {
+                if (left >= right)
+                    continue;
+                if (streaming)
+                    streamRow(dst.row(y) + left, src.row(y) + left, right - left);
+                else
+                    std::memcpy(dst.row(y) + left, src.row(y) + left,
+                                std::size_t(right - left) * sizeof(Rgb));
+            }
             for (Prepared* p : active)
                 copyRow(*p, y);
+        }
     }
 #if defined(__SSE2__)
     if (streaming)
         _mm_sfence(); // the streamed lines are visible before anything reads them
 #endif
+}
+
+} // namespace
+
+void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs) {
+    stretchCopiesOver(dst, src, jobs, false);
+}
+
+void drawAt00ThenStretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs) {
+    // A bitmap drawn onto itself stays as it is.
+    stretchCopiesOver(dst, src, jobs, &src != &dst);
+}
+
+void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from) {
+    const StretchJob job{to, from};
+    stretchCopies(dst, src, std::span<const StretchJob>(&job, 1));
 }
 
 bool stretchShowsSame(const Bitmap& src, const Rect& to, const Rect& from, const Rect& area) {
@@ -364,6 +489,19 @@ void Canvas::drawWhole(const Bitmap& src) {
                  std::min(bitmap_.height(), src.height())};
     drawn(r, false);
     changed(r);
+}
+
+void Canvas::drawWholeThenStretchFrom(const Bitmap& src, std::span<const StretchJob> jobs) {
+    drawAt00ThenStretchCopies(bitmap_, src, jobs);
+    const Rect whole{0, 0, std::min(bitmap_.width(), src.width()),
+                     std::min(bitmap_.height(), src.height())};
+    drawn(whole, false);
+    changed(whole);
+    for (const StretchJob& job : jobs)
+        if (job.from.right > job.from.left && job.from.bottom > job.from.top && !src.empty()) {
+            drawn(clipTo(job.to, bitmap_), false);
+            changed(clipTo(job.to, bitmap_));
+        }
 }
 
 } // namespace zuv

@@ -37,6 +37,11 @@ struct StretchJob {
 // the speed of the one long stream that a row across all blocks is.
 void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs);
 
+// drawAt00(dst, src) followed by stretchCopies(dst, src, jobs), with exactly
+// their pixels, in the same one pass: the whole picture is copied only where
+// no job writes, so each pixel is written once.
+void drawAt00ThenStretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs);
+
 // True when stretching src's rectangle `from` onto `to` would put into every
 // pixel of `area` the very pixel that src has there, by the stretchCopy rule;
 // false where `area` reaches beyond src. Nothing is drawn; the comparison
@@ -71,6 +76,8 @@ public:
     // stretchFrom for each job in order, made as stretchCopies makes them.
     void stretchFrom(const Bitmap& src, std::span<const StretchJob> jobs);
     void drawWhole(const Bitmap& src);
+    // drawWhole(src) then stretchFrom(src, jobs), made in one pass.
+    void drawWholeThenStretchFrom(const Bitmap& src, std::span<const StretchJob> jobs);
 
     // Told of every rectangle that a drawing call changed, so the picture
     // control can repaint just that part. An outline over pixels that

@@ -37,7 +37,7 @@ constexpr int kQuantisedColours = 236;
 
 // Rows handed to one jpeg_read_scanlines call: enough to take whole
 // upsampled row groups at once without a large array on the stack.
-constexpr int kRowsPerRead = 16;
+constexpr int kRowsPerRead = kMaxStripRows;
 
 // A progressive or multi-scan file may hold any number of scans, and each
 // one costs a pass over the blocks of the whole picture however few bytes it
@@ -222,6 +222,18 @@ int startPixels(Decompressor& d) {
     return 0;
 }
 
+// The colour map as pixels; entries past the map's colours take its first.
+// The map is complete once decompression has started, also after the
+// two-pass quantiser's first pass over the picture.
+void makePalette(const jpeg_decompress_struct& cinfo, Rgb (&palette)[256]) {
+    const bool gray = cinfo.out_color_components == 1;
+    for (int i = 0; i < 256; ++i) {
+        const int n = i < cinfo.actual_number_of_colors ? i : 0;
+        const JSAMPLE r = cinfo.colormap[0][n];
+        palette[i] = gray ? rgb(r, r, r) : rgb(r, cinfo.colormap[1][n], cinfo.colormap[2][n]);
+    }
+}
+
 // Decodes every row into `pixels` (output_width × output_height, tightly
 // packed), through the colour map when the output is quantised.
 int readPixels(Decompressor& d, Rgb* pixels) {
@@ -242,15 +254,8 @@ int readPixels(Decompressor& d, Rgb* pixels) {
                 break; // only a suspending source stalls; finishing then fails
         }
     } else {
-        // The colour map is complete once decompression has started, also
-        // after the two-pass quantiser's first pass over the picture.
         Rgb palette[256];
-        const bool gray = cinfo.out_color_components == 1;
-        for (int i = 0; i < 256; ++i) {
-            const int n = i < cinfo.actual_number_of_colors ? i : 0;
-            const JSAMPLE r = cinfo.colormap[0][n];
-            palette[i] = gray ? rgb(r, r, r) : rgb(r, cinfo.colormap[1][n], cinfo.colormap[2][n]);
-        }
+        makePalette(cinfo, palette);
         // One strip of colour indices from the library's own pool, which
         // jpeg_destroy_decompress frees.
         JSAMPARRAY strip = (*cinfo.mem->alloc_sarray)(
@@ -271,6 +276,54 @@ int readPixels(Decompressor& d, Rgb* pixels) {
         }
     }
     jpeg_finish_decompress(&cinfo);
+    return 0;
+}
+
+// One strip for decodeJpegRows: up to `count` rows into `pixels`, through
+// `palette` and the library's `indices` strip when quantised; `got` says how
+// many came (0 only where a suspending source stalls).
+int readStrip(Decompressor& d, Rgb* pixels, JDIMENSION count, const Rgb* palette,
+              JSAMPARRAY indices, JDIMENSION& got) {
+    if (setjmp(d.trap.jump))
+        return d.messageCode();
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    const std::size_t width = cinfo.output_width;
+    got = 0;
+    if (!d.quantised()) {
+        JSAMPROW rows[kRowsPerRead];
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels + i * width);
+        got = jpeg_read_scanlines(&cinfo, rows, count);
+    } else {
+        got = jpeg_read_scanlines(&cinfo, indices, count);
+        for (JDIMENSION i = 0; i < got; ++i) {
+            const JSAMPLE* in = indices[i];
+            Rgb* out = pixels + i * width;
+            for (std::size_t x = 0; x < width; ++x)
+                out[x] = palette[in[x]];
+        }
+    }
+    return 0;
+}
+
+// The strip of colour indices for readStrip, from the library's own pool,
+// and the colour map, when the output is quantised.
+int prepareStrips(Decompressor& d, Rgb (&palette)[256], JSAMPARRAY& indices) {
+    if (setjmp(d.trap.jump))
+        return d.messageCode();
+    indices = nullptr;
+    if (d.quantised()) {
+        makePalette(d.cinfo, palette);
+        indices = (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo),
+                                               JPOOL_IMAGE, d.cinfo.output_width, kRowsPerRead);
+    }
+    return 0;
+}
+
+int finishPixels(Decompressor& d) {
+    if (setjmp(d.trap.jump))
+        return d.messageCode();
+    jpeg_finish_decompress(&d.cinfo);
     return 0;
 }
 
@@ -375,17 +428,22 @@ void expectRoomAtFullSize(std::span<const uint8_t> file, int screenBitsPerPixel)
         throwJpegError(code);
 }
 
-Bitmap decode(std::span<const uint8_t> file, const Request& request) {
+// Reads the header and starts decompression, the picture's limits checked
+// on the way; throws on every failure.
+void start(Decompressor& d, std::span<const uint8_t> file, const Request& request) {
     // A reduced picture needs less of the library, but what the load
     // refuses is refused here too, before any decoding.
     if (request.reduce)
         expectRoomAtFullSize(file, request.screenBitsPerPixel);
-    Decompressor d;
     prepare(d, file, request);
-    const int orientation = exifOrientation(d.exif);
     if (int code = startPixels(d))
         throwJpegError(code);
+}
 
+Bitmap decode(std::span<const uint8_t> file, const Request& request) {
+    Decompressor d;
+    start(d, file, request);
+    const int orientation = exifOrientation(d.exif);
     Bitmap picture = Bitmap::uninitialised(static_cast<int32_t>(d.cinfo.output_width),
                                            static_cast<int32_t>(d.cinfo.output_height));
     int code = 0;
@@ -404,6 +462,37 @@ Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel) {
     Request request;
     request.screenBitsPerPixel = screenBitsPerPixel;
     return decode(file, request);
+}
+
+bool decodeJpegRows(std::span<const uint8_t> file, RowSink& sink, int screenBitsPerPixel) {
+    Request request;
+    request.screenBitsPerPixel = screenBitsPerPixel;
+    Decompressor d;
+    start(d, file, request);
+    // A turned photo's upright rows come only once the whole is decoded.
+    if (orientationTurns(exifOrientation(d.exif)))
+        return false;
+    Rgb palette[256];
+    JSAMPARRAY indices = nullptr;
+    if (int code = prepareStrips(d, palette, indices))
+        throwJpegError(code);
+    const auto width = static_cast<int32_t>(d.cinfo.output_width);
+    const auto height = static_cast<int32_t>(d.cinfo.output_height);
+    sink.begin(width, height);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        const auto first = static_cast<int32_t>(d.cinfo.output_scanline);
+        const int32_t count = std::min<int32_t>(kRowsPerRead, height - first);
+        JDIMENSION got = 0;
+        if (int code =
+                readStrip(d, sink.rowsAt(first, count), JDIMENSION(count), palette, indices, got))
+            throwJpegError(code);
+        if (got == 0)
+            break; // only a suspending source stalls; finishing then fails
+        sink.rowsDone(first, int32_t(got));
+    }
+    if (int code = finishPixels(d))
+        throwJpegError(code);
+    return true;
 }
 
 Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight,

@@ -10,6 +10,11 @@ namespace zuv {
 // 90° anticlockwise. 1, and any value outside 1 … 8, leave it as it is.
 Bitmap orientPicture(Bitmap picture, int orientation);
 
+// Whether the orientation changes the picture at all (2 … 8).
+constexpr bool orientationTurns(int orientation) {
+    return orientation >= 2 && orientation <= 8;
+}
+
 // Whether the orientation turns rows into columns (5 … 8), so that the
 // picture shown is as wide as the stored one is high.
 constexpr bool orientationSwapsSides(int orientation) {

@@ -19,4 +19,11 @@ Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel) {
     return readBmp(file.bytes());
 }
 
+bool loadJpegFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel) {
+    if (!isJpegName(path))
+        return false;
+    const FileBytes file = FileBytes::open(path);
+    return decodeJpegRows(file.bytes(), sink, screenBitsPerPixel);
+}
+
 } // namespace zuv

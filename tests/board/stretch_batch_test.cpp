@@ -53,6 +53,38 @@ TEST(StretchBatch, EqualsTheCopiesMadeOneAfterTheOther) {
     }
 }
 
+// Rows wide enough to be sampled sixteen pixels at a time take the pixels
+// of the documented rule, whatever the ratio: enlarging, shrinking by less
+// than two, by two to four and by more, and sources that end at or reach
+// past the picture's right edge, where loads of sixteen would run over.
+TEST(StretchBatch, WideRowsTakeTheDocumentedPixels) {
+    const Bitmap src = patterned(300, 20);
+    const struct {
+        const char* name;
+        Rect from;
+        int32_t width;
+    } cases[] = {
+        {"enlarging", Rect{3, 0, 40, 20}, 157},
+        {"shrinking by less than two", Rect{1, 0, 150, 20}, 97},
+        {"shrinking by two to four", Rect{0, 2, 290, 20}, 101},
+        {"shrinking by more than four", Rect{5, 0, 300, 20}, 43},
+        {"ending at the right edge", Rect{200, 0, 300, 20}, 77},
+        {"reaching past the right edge", Rect{230, 0, 301, 20}, 90},
+        {"same width", Rect{17, 0, 117, 20}, 100},
+    };
+    for (const auto& c : cases) {
+        Bitmap dst = Bitmap::filled(170, 20, kGround);
+        const Rect to{2, 0, 2 + c.width, 20};
+        zuv::stretchCopy(dst, to, src, c.from);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 170; ++x) {
+                const zuv::Rgb want =
+                    inside(to, x, y) ? stretchedPixel(src, c.from, to, x, y) : kGround;
+                ASSERT_EQ(dst.pixel(x, y), want) << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(StretchBatch, RepeatedRowsIgnoreWhatALaterCopyWroteAbove) {
     // The first copy widens three columns to four and stretches two source
     // rows over six, so its rows 1 and 2 repeat row 0's source row. The
@@ -104,6 +136,75 @@ TEST(StretchBatch, LargeBatchesKeepEveryPixel) {
                     want = stretchedPixel(src, j.from, j.to, x, y);
             ASSERT_EQ(dst.pixel(x, y), want) << "at " << x << "," << y;
         }
+}
+
+// The whole picture drawn under a batch in the same pass: exactly the
+// pixels of drawing it first and the batch after, with the canvas larger
+// than the picture, smaller, and of its size.
+TEST(StretchBatch, WholePictureUnderTheBatchEqualsDrawingItFirst) {
+    const Bitmap src = patterned(17, 13);
+    zuv::Random r(777);
+    for (const auto& [w, h] : {std::pair(17, 13), std::pair(21, 15), std::pair(12, 9)})
+        for (int round = 0; round < 300; ++round) {
+            std::vector<StretchJob> jobs(std::size_t(r.below(6))); // none at times
+            for (StretchJob& j : jobs)
+                j = StretchJob{randomRect(r, w, h), randomRect(r, 17, 13)};
+            Bitmap first = Bitmap::filled(w, h, kGround);
+            zuv::drawAt00(first, src);
+            zuv::stretchCopies(first, src, jobs);
+            Bitmap together = Bitmap::filled(w, h, kGround);
+            zuv::drawAt00ThenStretchCopies(together, src, jobs);
+            ASSERT_TRUE(samePixels(first, together)) << w << "x" << h << ", round " << round;
+        }
+}
+
+TEST(StretchBatch, LargeWholePictureUnderTheBatchKeepsEveryPixel) {
+    // Past the caches' size the rows are streamed to memory, the picture's
+    // spans between the copies as well as the copies.
+    const Bitmap src = patterned(1999, 3001);
+    const std::vector<StretchJob> jobs = {
+        {Rect{1, 1, 1501, 2999}, Rect{0, 0, 1000, 1000}},
+        {Rect{700, 3, 1998, 1500}, Rect{0, 0, 1298, 1497}},
+        {Rect{16, 1600, 1916, 3100}, Rect{3, 3, 1499, 1999}},
+    };
+    Bitmap first = Bitmap::filled(2003, 3000, kGround); // 24 MB each, 48 written
+    zuv::drawAt00(first, src);
+    zuv::stretchCopies(first, src, jobs);
+    Bitmap together = Bitmap::filled(2003, 3000, kGround);
+    zuv::drawAt00ThenStretchCopies(together, src, jobs);
+    EXPECT_TRUE(first == together);
+}
+
+TEST(StretchBatch, ShuffleOverThePictureEqualsDrawingThePictureFirst) {
+    // Same draws, same arrangement, same pixels as the whole picture and then
+    // ShuffleBlocks, and the canvas reports every pixel it changed.
+    for (int32_t side : {18, 10, 4, 1}) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        const int32_t w = 15 * 7 + 3, h = 15 * 5 + 2;
+        const Bitmap source = patterned(w, h);
+        zuv::BlockList blocks;
+        zuv::Random build(4711u + uint32_t(side));
+        zuv::BuildBlocks(15, 15, side, w / 15, h / 15, blocks, build);
+        zuv::Arrangement first{}, together{};
+        zuv::ResetArrangement(first, blocks);
+        zuv::ResetArrangement(together, blocks);
+        zuv::Random rngFirst(99u), rngTogether(99u);
+        Canvas inTurn, atOnce;
+        inTurn.assign(Bitmap::filled(w, h, kGround));
+        atOnce.assign(Bitmap::filled(w, h, kGround));
+        ChangeLog log;
+        log.attach(atOnce);
+        const Bitmap before = atOnce.bitmap();
+
+        inTurn.drawWhole(source);
+        zuv::Board(source, inTurn, blocks, first, rngFirst).ShuffleBlocks();
+        zuv::Board(source, atOnce, blocks, together, rngTogether).ShuffleBlocksOverPicture();
+
+        EXPECT_TRUE(samePixels(inTurn.bitmap(), atOnce.bitmap()));
+        EXPECT_EQ(first, together);
+        EXPECT_EQ(rngFirst.seed(), rngTogether.seed());
+        EXPECT_TRUE(log.coversChanges(before, atOnce.bitmap()));
+    }
 }
 
 TEST(StretchBatch, DrawBlocksEqualsDrawBlockForEachBlockInTurn) {

@@ -2,13 +2,16 @@
 #include "board/Error.h"
 #include "picture/JpegDecoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace zuv {
 namespace {
@@ -99,6 +102,94 @@ INSTANTIATE_TEST_SUITE_P(Files, MatchesDjpeg,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::to_string(s.width) + "x" + std::to_string(s.height);
                          });
+
+// Takes the rows decodeJpegRows hands over into a picture of its own, each
+// strip through a buffer of its own, and notes any strip out of turn.
+struct CollectingSink : RowSink {
+    Bitmap picture;
+    std::vector<Rgb> strip;
+    int begins = 0;
+    int32_t next = 0, asked = -1, askedCount = 0;
+    bool inTurn = true;
+
+    void begin(int32_t width, int32_t height) override {
+        ++begins;
+        picture = Bitmap::uninitialised(width, height);
+    }
+    Rgb* rowsAt(int32_t first, int32_t count) override {
+        inTurn = inTurn && begins == 1 && asked < 0 && first == next && count > 0 &&
+                 first + count <= picture.height();
+        asked = first;
+        askedCount = count;
+        strip.assign(std::size_t(picture.width()) * std::size_t(count), 0);
+        return strip.data();
+    }
+    void rowsDone(int32_t first, int32_t count) override {
+        inTurn = inTurn && first == asked && count > 0 && count <= askedCount;
+        std::copy_n(strip.data(), std::size_t(picture.width()) * std::size_t(count),
+                    picture.row(first));
+        next = first + count;
+        asked = -1;
+    }
+};
+
+class RowsAsDecoded : public ::testing::TestWithParam<std::tuple<DjpegCase, Size>> {};
+
+// Every kind of file and screen, heights that end in a partial strip: the
+// rows come top-down, once each, and make decodeJpeg's picture.
+TEST_P(RowsAsDecoded, MakeDecodeJpegsPicture) {
+    const auto& [c, size] = GetParam();
+    TempFolder dir;
+    const std::vector<uint8_t> file =
+        bytesOf(makeJpeg(dir, "pattern", testPattern(size.width, size.height), c.cjpeg));
+    CollectingSink sink;
+
+    decodeJpegRows(file, sink, c.screenBits);
+
+    EXPECT_EQ(sink.begins, 1);
+    EXPECT_TRUE(sink.inTurn);
+    EXPECT_EQ(sink.next, size.height);
+    EXPECT_TRUE(sink.picture == decodeJpeg(file, c.screenBits));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RowsAsDecoded,
+                         ::testing::Combine(::testing::ValuesIn(kDjpegCases),
+                                            ::testing::Values(Size{301, 203}, Size{9, 7})),
+                         [](const auto& info) {
+                             const Size s = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(s.width) + "x" + std::to_string(s.height);
+                         });
+
+// What decodeJpeg refuses, decodeJpegRows refuses with the same message
+// before it hands over anything.
+TEST(RowsAsDecodedErrors, SameErrorsBeforeAnyRow) {
+    TempFolder dir;
+    std::vector<uint8_t> huge = bytesOf(makeJpeg(dir, "small", testPattern(16, 16), "-sample 2x2"));
+    test::setFrameSize(huge, 60000, 60000);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"empty", {}},
+        {"no start of image", {'B', 'M', 0x36, 0x10, 0, 0}},
+        {"no header", {0xFF, 0xD8}},
+        {"beyond the pixel limit", huge},
+    };
+    for (const auto& c : cases)
+        for (int screenBits : {24, 8}) {
+            CollectingSink sink;
+            std::string message;
+            try {
+                decodeJpegRows(c.file, sink, screenBits);
+            } catch (const Error& e) {
+                message = e.what();
+            }
+            EXPECT_EQ(message, errorOf(c.file, screenBits)) << c.name;
+            EXPECT_NE(message, "") << c.name;
+            EXPECT_EQ(sink.begins, 0) << c.name;
+        }
+}
 
 // A photo-sized picture, large enough that the decoder has its pages mapped
 // in on another thread while it writes them.

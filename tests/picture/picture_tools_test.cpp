@@ -89,6 +89,31 @@ TEST_F(PictureDump, WritesOtherFormatsAndTurnedPhotosAsTheGameLoadsThem) {
     EXPECT_TRUE(fromJpeg.out == bytesOf(upright));
 }
 
+// A picture whose PPM is large enough to be written behind the decoder, by
+// a thread of its own, into a file and into a pipe: the same bytes as the
+// whole picture's PPM, also for a gray file, whose colours djpeg would
+// write as a PGM.
+TEST_F(PictureDump, LargeOutputIsTheWholePicturesPpm) {
+    for (const char* options : {"-sample 2x2", "-sample 1x1 -progressive", "-grayscale"}) {
+        // 3.2 MB of output, 60 strips of 16 rows and a partial one.
+        const std::string jpg = test::makeJpeg(dir, "large", test::testPattern(1100, 967), options);
+        const std::string reference = dir.file("reference.ppm");
+        test::writePpm(reference, decodeJpeg(bytesOf(jpg)));
+        const std::string piped = dir.file("piped.ppm"), err = dir.file("piped.err");
+        const int pipedRc = run(quoted(kPictureDump) + " " + quoted(jpg) + " 2>" + quoted(err) +
+                                " | cat >" + quoted(piped));
+
+        const DumpResult dump = pictureDump(dir, jpg);
+
+        EXPECT_EQ(dump.exitCode, 0) << options;
+        EXPECT_EQ(dump.err, "") << options;
+        EXPECT_TRUE(dump.out == bytesOf(reference)) << options;
+        EXPECT_EQ(pipedRc, 0) << options;
+        EXPECT_EQ(textOf(err), "") << options;
+        EXPECT_TRUE(bytesOf(piped) == bytesOf(reference)) << options;
+    }
+}
+
 // A file the game can't load: exit 1, the error report's text on stderr
 // and nothing on stdout.
 TEST_F(PictureDump, BadFileExitsWithTheErrorReportText) {
