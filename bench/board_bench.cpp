@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board's drawing, on photo-sized pictures, beside the memcpy that is
 // its yardstick: the shuffle command's drawing, one pair of clicks, the
 // peek's redraw, the outlines alone and the solved test after a pair.

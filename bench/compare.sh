@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every performance comparison of the game in one run, side by side, and the
 # table of ratios against their targets.
 #

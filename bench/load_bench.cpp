@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a picture file as the game does, beside what the libraries do
 // on their own with the same file: Qt's QImageReader for a Windows bitmap,
 // a bare libjpeg decode (rows into a strip, thrown away) for a JPEG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmarks run inside a QApplication on the offscreen platform, like
 // the widget tests, so that Qt's readers and widgets work without a display.
 #include <QApplication>

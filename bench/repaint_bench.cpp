@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the screen costs after a pair of clicks: the picture control paints
 // only what the drawing changed, against a repaint of the whole picture.
 // The window is a full-HD screen's worth of picture, all of it visible.

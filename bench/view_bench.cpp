@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the reduced view costs: a 24-megapixel canvas reduced whole to the
 // view it gets on a 1920 × 1080 screen (1620 × 1080, aspect kept), against
 // one memcpy of the picture (BM_Memcpy/mp:24); and the picture control's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What one fuzz input does, shared by the libFuzzer targets and by the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the input is a Windows bitmap file, read as the game
 // reads it and previewed as the open-picture dialog previews it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the input is a JPEG file, decoded at full size for a
 // colour and for an 8-bit screen, and previewed at a reduced scale as the
 // open-picture dialog previews it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed files of the fuzz corpus: Windows bitmaps of every header
 // kind, depth and compression the reader knows, plus a few odd ones, the
 // small pictures that make_seeds.sh turns into JPEG seeds with cjpeg and PNG

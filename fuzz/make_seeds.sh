@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the seed files of the fuzz corpus: the Windows bitmaps that
 # make-fuzz-seeds writes, and JPEG files of every kind libjpeg reads, made
 # from its small pictures with cjpeg, jpegtran and wrjpgcom

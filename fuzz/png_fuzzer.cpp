@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the input is a PNG file, read through Qt's image reader
 // as the game loads it and previewed as the open-picture dialog previews it.
 

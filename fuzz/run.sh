@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the three fuzz targets side by side for a bounded time, starting from the
 # committed corpus, and fails when any finds anything: a crash, a
 # sanitizer report, a unit slower than 5 s, an allocation past 1152 MB or a

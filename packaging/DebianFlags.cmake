@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's compiler and linker flags for the package build, hardening
 # included (fortified functions, strong stack protector, read-only
 # relocations bound at start), as dpkg-buildflags gives them on this system.

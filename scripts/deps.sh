@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the game, its tests and its tools need, and
 # only those that are missing, so a second run costs a few milliseconds.
 # Usage: scripts/deps.sh [run|test]

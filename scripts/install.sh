@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game's Debian package and installs it: the game and its
 # pictures in /usr/lib/zuvendel, the command /usr/games/zuvendel, the menu
 # entry, the icons, the AppStream file, the manual page zuvendel(6) and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game alone in a build folder of its own, with Debian's compiler
 # and linker flags (hardening included), and makes its Debian package there
 # with CPack. scripts/install.sh and the package test both make it so.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the game (and its pictures) and starts
 # it. Without a display it stops after the build with status 1: the game
 # did not start.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every check: the
 # normal build's tests and one short benchmark pass, then the same tests
 # under AddressSanitizer and UBSan, then a minute of fuzzing per target.

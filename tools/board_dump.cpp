@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // board-dump SEED SIDE CELLW CELLH
 //
 // Builds the partition of the 15 × 15 grid that the game builds from the

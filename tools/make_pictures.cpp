@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make-pictures OUTDIR
 //
 // Draws the game's own sample pictures and writes them into OUTDIR:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // picture-dump FILE
 //
 // Loads FILE exactly as the game does (at a 24-bit screen) and writes it to

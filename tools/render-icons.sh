@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the icon's PNG sizes from assets/icons/zuvendel.svg (rsvg-convert,
 # package librsvg2-bin). The PNGs are committed; run this after changing the
 # SVG. The package test renders into a folder of its own and compares.

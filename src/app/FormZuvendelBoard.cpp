@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board operations of the window, on its own game state.
 #include "FormZuvendel.h"
 #include "PictureControl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture choice and loading.
 #include "Application.h"
 #include "FormZuvendel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game: the shuffle command, clicks, the win, the peek and the status bar.
 #include "FormZuvendel.h"
 #include "PictureControl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds in the window: the picture by name, and the
 // status panels named by what they show.
 #include "GameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game on a desktop unlike its layout (see main.cpp): at a device pixel
 // ratio of 2 the picture is drawn pixel for pixel and clicks still land on
 // picture pixels, while the menu and status bar scale with the screen; on a

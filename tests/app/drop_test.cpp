@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures dropped on the window from a file manager: they load as a file
 // chosen in the open dialog does; anything but an existing file changes
 // nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games, as a player plays them: the start-up load of a picture of the
 // project's own, real clicks until the picture is whole, the win message,
 // and both answers to it.

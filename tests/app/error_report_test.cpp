@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors raised in any handler end in the application's event dispatch,
 // which shows the error report and goes on with the next event.
 #include "FakePlatform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile picture files, each made by the test: what the player is told (or
 // the picture that comes out), and a game under way that stays exactly as it
 // was whenever a load fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play without a mouse: the arrow keys move a focus frame from block to
 // block, Space and Enter pick as a click at the block's centre does; the
 // frame lives on the screen only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a picture into the window: the dialog, the file-kind rule, the
 // window fit, the wait, the new game, and a failing load changing nothing.
 #include "GameFixture.h"

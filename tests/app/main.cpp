@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widget tests run inside the game's own Application, under the
 // offscreen platform, with Qt's Hungarian texts loaded as in the game. The
 // desktop tests build this with ZUV_FOREIGN_DESKTOP, for a screen and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-picture dialog driven as the player drives it: its filters, the
 // folder it opens at, cancelling, typed names, what it remembers from one
 // opening to the next, and the preview pane with its background reading.

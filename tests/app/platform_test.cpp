@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real platform layer: its message boxes speak Hungarian, break the
 // game's lines, and answer as the game expects.
 #include "GameFixture.h"

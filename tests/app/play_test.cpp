@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game in the window: the shuffle command, pairs of clicks, the win, the
 // peek and the status panels, driven by real mouse and key events.
 #include "GameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reduced view of a canvas: every pixel the area average of what it
 // covers, pen lines left out of the average and drawn crisp where their
 // pixels' centres fall, and a part refreshed alone equal to the whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reaches the screen during a pair of clicks: the picture control
 // paints the picked blocks' rectangles and nothing else, yet everything that
 // changed in them, the red outlines before the pause included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long random game: a seeded driver sends tens of thousands of mouse and
 // key events, level changes and picture loads (good, bad and cancelled), and
 // after every event checks that the game state still holds together.

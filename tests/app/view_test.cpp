@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture on screens it doesn't fit 1:1: a photo larger than the
 // screen's available area is shown whole, reduced, and stays playable by
 // mouse and keyboard; a tiny picture grows by a whole factor until the menu

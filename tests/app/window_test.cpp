@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as laid out: caption, geometry, menu, status bar, timer,
 // the defaults after creation, the level items and closing.
 #include "GameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch of stretch copies, made a row at a time across all of them, must
 // leave exactly the pixels of making them one after the other: where copies
 // overlap the later one wins, and a copy that repeats source rows must not

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package as scripts/install.sh does (scripts/make-package.sh:
 # the game alone, with Debian's build flags, in a build folder of its own)
 # and checks it: its Debian-style file name, its exact file list (modes,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The committed icon PNGs are what tools/render-icons.sh draws from the SVG
 # now: redraws them into WORKDIR and compares pixel by pixel, so an SVG
 # changed without new PNGs (or a size added to one side only) fails. A 2 %

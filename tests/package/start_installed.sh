@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs inside an X server (deb_package.sh starts it under xvfb-run). Starts
 # the game of an unpacked package the way the menu does, from the desktop
 # entry's Exec line (a bare name looked up in the package's usr/games, where

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build under /usr in a folder of its own, as the package lays
 # it out, and validates what a desktop reads there: the desktop entry with
 # desktop-file-validate (any remark fails, warnings too), the AppStream file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // EXIF blocks written by hand, so that tests can turn a JPEG file the way a

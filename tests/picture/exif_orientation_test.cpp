@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photos come out upright: the EXIF orientation of a JPEG file turns the
 // decoded picture, checked against libjpeg-turbo's jpegtran and against
 // ImageMagick's turns of djpeg's picture; a damaged block turns nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files are mapped, not copied: the mapping gives the bytes the
 // plain read gives, with the same errors, and a file the readers refuse from
 // its first bytes is never taken in whole.

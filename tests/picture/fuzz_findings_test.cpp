@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files made to hurt: the fuzz corpus replayed through the fuzz targets' own
 // entry points, and the guards that fuzzing led to, each shown on a file
 // made for it.

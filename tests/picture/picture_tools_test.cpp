@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The developer tools that deal in pictures: picture-dump, which shows what
 // the game's loader makes of a file, and make-pictures, which draws the
 // sample pictures that ship beside the game.

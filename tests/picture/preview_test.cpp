@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "JpegTestFiles.h"
 #include "board/Error.h"
 #include "picture/JpegDecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG, GIF, WebP, TIFF and the other formats of Qt's image plugins: which
 // names go to Qt's reader, pixels equal to Qt's own decoding, transparency
 // laid on white, the game's limits before decoding, Qt's reasons for a

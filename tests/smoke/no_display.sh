@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built game started where no window can be shown: with no display
 # named, with an X display nobody serves and with Wayland asked for and no
 # compositor. Each time it must say plainly that it needs a graphical

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the built game in a real X server (Xvfb) from a program folder of
 # its own holding one picture, checks that its window appears with the
 # game's title, icon and fits the picture, optionally saves a screenshot, then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the board-dump tool: cmake -DTOOL=<path to board-dump> -P board_dump_check.cmake
 #
 # The tool prints the blocks of the 15 × 15 partition the game builds from a
