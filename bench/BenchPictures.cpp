@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchPictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,17 @@ const std::string& pictureFile(FileKind kind, int megapixels) {
 
 Bitmap touchedBitmap(int32_t width, int32_t height) {
     return Bitmap::filled(width, height, kWhite);
+}
+
+std::pair<int32_t, int32_t> twoLargestBlocks(const std::vector<Block>& blocks) {
+    std::vector<int32_t> order(blocks.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+        const Block &bx = blocks[std::size_t(x)], &by = blocks[std::size_t(y)];
+        return int64_t(bx.width()) * bx.height() > int64_t(by.width()) * by.height();
+    });
+    return {order.at(0), order.at(1)};
 }
 
 } // namespace zuv::bench

@@ -6,9 +6,12 @@
 // of it in a temporary folder that lives as long as the process.
 
 #include "board/Bitmap.h"
+#include "board/Block.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zuv::bench {
 
@@ -39,5 +42,9 @@ const std::string& pictureFile(FileKind kind, int megapixels);
 // Touches every page of a fresh bitmap, so that a timed loop does not pay
 // the kernel for first use.
 Bitmap touchedBitmap(int32_t width, int32_t height);
+
+// The indices of the two largest blocks by area (the first of equals
+// first): the pair the repaint benchmarks swap.
+std::pair<int32_t, int32_t> twoLargestBlocks(const std::vector<Block>& blocks);
 
 } // namespace zuv::bench

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
+#include <tuple>
 
 namespace zuv::bench {
 
@@ -42,15 +43,7 @@ struct Screen {
         ResetArrangement(arrangement, blocks);
         board.ShuffleBlocksOverPicture();
         board.DrawOutlines();
-        std::vector<int32_t> order(blocks.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = int32_t(i);
-        std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
-            const Block &bx = blocks[std::size_t(x)], &by = blocks[std::size_t(y)];
-            return int64_t(bx.width()) * bx.height() > int64_t(by.width()) * by.height();
-        });
-        a = order.at(0);
-        b = order.at(1);
+        std::tie(a, b) = twoLargestBlocks(blocks);
         paintNow();
     }
     Board board() { return Board(source, control->canvas(), blocks, arrangement, rng); }
