@@ -11,7 +11,8 @@
 # makes its own test pictures with ImageMagick and jpegtran in a temporary
 # folder (6000 × 4000, and 1, 6 and 48 megapixels for the growth table: a
 # 4:2:0, a 4:4:4, a progressive and a grayscale JPEG and a 24-bit BMP),
-# and then measures, everything pinned to the same CPUs with taskset:
+# and then measures, everything pinned to the same CPUs with taskset (the
+# reduced view, which works in up to 8 threads, to 8 CPUs of its own):
 #   - whole processes in pairs: A then B, B then A, and so on, each run
 #     started the same way (same shell, stdin from /dev/null, output to
 #     /dev/null); the ratio of each pair, the median of those ratios and the
@@ -202,16 +203,26 @@ jpeg_bytes=$(stat -L -c %s "$work/j420.jpg")
 
 say "== in process (Google Benchmark), $runs repetitions each"
 ZUV_BENCH_PICTURES=$pictures "${pin[@]}" "$bench" \
-    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|FreshPicture|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture|ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy)(/|$)' \
+    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|FreshPicture|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture)(/|$)' \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench.txt"
+# The reduced view works in up to 8 threads: its benchmarks get as many CPUs
+# (the last 8, or all of a smaller machine), so the figure is the threads'
+# and not two CPUs' queue.
+view_cpus=${ZUV_VIEW_CPUS:-$((ncpu > 8 ? ncpu - 8 : 0))-$((ncpu - 1))}
+say "== reduced view (Google Benchmark) on CPUs $view_cpus, $runs repetitions each"
+ZUV_BENCH_PICTURES=$pictures taskset -c "$view_cpus" "$bench" \
+    --benchmark_filter='^BM_(ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy)(/|$)' \
+    --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.1 \
+    --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >>"$work/bench.txt"
 # Each repetition's real time in milliseconds, "name ms" in the order they
 # ran, from lines such as
 #   BM_Memcpy/mp:24   16.5 ms   16.5 ms   9 bytes_per_second=...
 # (aggregate lines, named ..._mean and so on, left out).
 awk '$1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ && $3 ~ /^(ns|us|ms|s)$/ {
-    n = $1; sub(/\/manual_time$/, "", n); sub(/\/iterations:[0-9]+$/, "", n)
+    n = $1; sub(/\/(manual|real)_time$/, "", n); sub(/\/iterations:[0-9]+$/, "", n)
     t = $2; u = $3
     if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
     printf "%s %.6f\n", n, t
@@ -440,5 +451,5 @@ cxx=$(awk -F= '/^CMAKE_CXX_COMPILER:/ { print $2 }' "$build/CMakeCache.txt")
 qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo "?")
 echo "- $("$cxx" --version | head -1); $(djpeg -version 2>&1 | head -1); ImageMagick $("${im[@]}" -version | awk 'NR == 1 { print $3 }'); Qt $qt"
 echo "- load average (1, 5, 15 min) at the start: $load_before; at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "- $runs pairs of each whole-process comparison and $runs repetitions of each benchmark, all on CPUs $cpus (taskset)"
+echo "- $runs pairs of each whole-process comparison and $runs repetitions of each benchmark, all on CPUs $cpus (taskset), the reduced view's on CPUs $view_cpus"
 echo "- command: \`bench/compare.sh\` (RUNS=$runs)"
