@@ -70,13 +70,24 @@ const std::string& photoFolder() {
     return folder;
 }
 
-void BM_GameLoad(benchmark::State& state) {
-    LoadPlatform platform(photoFolder());
+// One window for every repetition, as a player's: each load follows the
+// last one's, whose pictures it frees once its own are made.
+struct Game {
+    LoadPlatform platform{photoFolder()};
     NoChooser chooser;
-    TFormZuvendel form(platform, chooser);
-    form.show();
-    QApplication::setActiveWindow(&form); // the first activation loads once
-    QCoreApplication::processEvents();
+    TFormZuvendel form{platform, chooser};
+    Game() {
+        form.show();
+        QApplication::setActiveWindow(&form); // the first activation loads once
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_GameLoad(benchmark::State& state) {
+    // Never destroyed: it would outlive the application.
+    static Game* const game = new Game;
+    LoadPlatform& platform = game->platform;
+    TFormZuvendel& form = game->form;
     for (auto _ : state) {
         if (state.range(0) > 0)
             std::this_thread::sleep_for(std::chrono::seconds(state.range(0)));

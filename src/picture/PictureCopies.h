@@ -27,6 +27,8 @@ public:
 
     // The two copies, once the decoder has given every row.
     PictureCopies take();
+    // The canvas as far as the decoder has made it.
+    const Bitmap& canvas() const { return copies_.canvas; }
 
 private:
     PictureCopies copies_;
