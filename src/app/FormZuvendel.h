@@ -113,8 +113,6 @@ private:
     // Picks the view of a picture for a screen's available area (device
     // pixels) and gives it to the picture control; returns its device size.
     QSize ChooseView(int pictureWidth, int pictureHeight, QSize area);
-    // The view ChooseView picks, without giving it to the control.
-    QSize ViewFor(int pictureWidth, int pictureHeight, QSize area);
     // The window's outer size, in device pixels, that shows a view of that
     // size above the status bar, at most the screen's size.
     QSize OuterSizeFor(int viewWidth, int viewHeight, QSize screen);

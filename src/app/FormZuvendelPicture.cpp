@@ -2,10 +2,10 @@
 #include "Application.h"
 #include "FormZuvendel.h"
 #include "PictureControl.h"
-#include "ShownPicture.h"
 #include "StatusBar.h"
 #include "board/Partition.h"
 #include "picture/FileData.h"
+#include "picture/PictureCopies.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFolder.h"
 #include "play/StatusTexts.h"
@@ -56,15 +56,11 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
     if (!isExistingFile(FileName))
         return;
 
-    // 3–4. Read the picture, and with it the control's copy and the reduced
-    // view it will be shown in, before anything changes, so that a failing
-    // load leaves the game under way untouched.
-    ShownPicture picture = loadShownPicture(
-        FileName, platform_.screenBitsPerPixel(), [this](int32_t width, int32_t height) {
-            return ViewFor(width, height, platform_.availableArea(screen()).size());
-        });
-    FSource = std::move(picture.copies.source);
-    Image1->setPicture(std::move(picture.copies.canvas), std::move(picture.view));
+    // 3–4. Read the picture, and the control's copy with it, before anything
+    // changes, so that a failing load leaves the game under way untouched.
+    PictureCopies picture = loadPictureCopies(FileName, platform_.screenBitsPerPixel());
+    FSource = std::move(picture.source);
+    Image1->setPicture(std::move(picture.canvas));
     // 5. The stretch copy always samples the nearest pixel (COLORONCOLOR).
 
     // 6–9.
@@ -105,14 +101,6 @@ constexpr int kLeastViewHeight = 15 * 4;
 } // namespace
 
 QSize TFormZuvendel::ChooseView(int pictureWidth, int pictureHeight, QSize area) {
-    const QSize view = ViewFor(pictureWidth, pictureHeight, area);
-    if (view.isEmpty())
-        return view;
-    Image1->setView(view, QSize(ClientMinimumWidth(), 0));
-    return view;
-}
-
-QSize TFormZuvendel::ViewFor(int pictureWidth, int pictureHeight, QSize area) {
     if (pictureWidth <= 0 || pictureHeight <= 0)
         return QSize(0, 0);
     const qreal ratio = devicePixelRatioF();
@@ -146,6 +134,7 @@ QSize TFormZuvendel::ViewFor(int pictureWidth, int pictureHeight, QSize area) {
         view = QSize(int(std::clamp<double>(std::floor(double(w) * s), 1, double(w))),
                      int(std::clamp<double>(std::floor(double(h) * s), 1, double(h))));
     }
+    Image1->setView(view, QSize(leastWidth, 0));
     return view;
 }
 

@@ -33,7 +33,6 @@ QRect toDeviceRect(const QRect& e, qreal ratio) {
 PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     // Drawing on the canvas repaints only the rectangles it changed.
     canvas_.onChanged = [this](const Rect& r) {
-        preparedView_.reset(); // worked out from the canvas before this change
         if (reduced())
             markStale(reducedView_.viewRectOf(r));
         const QRect changed = controlRect(r);
@@ -115,14 +114,9 @@ void PictureControl::repaintChanges() {
 }
 
 void PictureControl::setPicture(Bitmap picture) {
-    setPicture(std::move(picture), std::nullopt);
-}
-
-void PictureControl::setPicture(Bitmap picture, std::optional<ReducedView> reducedView) {
     view_ = QSize(picture.width(), picture.height());
     reducedStale_.clear();
     canvas_.assign(std::move(picture));
-    preparedView_ = std::move(reducedView);
     fitToPicture();
     unpainted_ = QRegion(rect());
     update();
@@ -132,18 +126,12 @@ void PictureControl::setView(QSize deviceView, QSize atLeast) {
     const Bitmap& b = canvas_.bitmap();
     view_ = b.empty() ? QSize(b.width(), b.height()) : deviceView.expandedTo(QSize(1, 1));
     atLeast_ = atLeast;
-    const bool prepared = preparedView_ && preparedView_->bitmap().width() == view_.width() &&
-                          preparedView_->bitmap().height() == view_.height();
-    if (reduced() && prepared) {
-        reducedView_ = std::move(*preparedView_);
-        reducedStale_.clear();
-    } else if (reduced()) {
+    if (reduced()) {
         reducedView_.setSizes(b.width(), b.height(), view_.width(), view_.height());
         reducedStale_ = {Rect{0, 0, view_.width(), view_.height()}};
     } else {
         reducedStale_.clear();
     }
-    preparedView_.reset();
     fitToPicture();
     unpainted_ = QRegion(rect());
     update();

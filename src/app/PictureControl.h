@@ -36,10 +36,6 @@ public:
     // Takes the picture (the control's own copy), shows it pixel for pixel
     // and, when it has a positive size, becomes exactly as large as it.
     void setPicture(Bitmap picture);
-    // The same, with its reduced view already worked out (no lines on it):
-    // the next setView to that view's size takes it instead of working it
-    // out again.
-    void setPicture(Bitmap picture, std::optional<ReducedView> reducedView);
     // Shows the picture in a view of that many device pixels: a whole
     // multiple of the picture's size, or at most its size (a reduction); the
     // control becomes as large as the view, and at least `atLeast` (logical
@@ -101,7 +97,6 @@ private:
     QSize atLeast_;              // the control's least size, logical
     std::vector<uint8_t> lines_; // per canvas pixel: non-zero on a pen line
     ReducedView reducedView_;
-    std::optional<ReducedView> preparedView_; // for the next setView
     std::vector<Rect> reducedStale_; // view pixels to work out again, device pixels of the view
 };
 

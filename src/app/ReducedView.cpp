@@ -120,15 +120,6 @@ Rect ReducedView::viewRectOf(const Rect& r) const {
                 high(r.bottom, rows_)};
 }
 
-int32_t ReducedView::viewRowsWithin(int32_t canvasRows) const {
-    // The rows' last source rows only grow down the view.
-    int32_t j = 0;
-    while (j < rows_.view &&
-           rows_.first[std::size_t(j)] + rows_.count[std::size_t(j)] <= canvasRows)
-        ++j;
-    return j;
-}
-
 void ReducedView::refresh(const Bitmap& canvas, const uint8_t* lines, const Rect& viewRect,
                           int threads) {
     refresh(canvas, lines, std::span<const Rect>(&viewRect, 1), threads);
@@ -191,7 +182,6 @@ void ReducedView::refreshRows(const Bitmap& canvas, const uint8_t* lines, const 
     LineRecords records;
     std::vector<uint8_t> lineShown(std::size_t(r.right - r.left), 0);
     std::vector<int32_t> shownAt;
-    const std::vector<uint8_t> noLines(lines ? 0 : std::size_t(n), 0);
     const __m128i round = _mm_set1_epi32(1 << (kShift - 1));
 
     for (int32_t j = top; j < bottom; ++j) {
@@ -202,8 +192,7 @@ void ReducedView::refreshRows(const Bitmap& canvas, const uint8_t* lines, const 
             const int32_t y = y0 + k;
             const int16_t w = rows_.weight[std::size_t(rows_.offset[rj] + k)];
             LineRecords* rec = rows_.centreOf(y) == j ? &records : nullptr;
-            const uint8_t* mask =
-                lines ? lines + std::size_t(y) * stride + std::size_t(sx0) : noLines.data();
+            const uint8_t* mask = lines + std::size_t(y) * stride + std::size_t(sx0);
             if (k == 0)
                 accumulateRow<true>(acc.data(), canvas.row(y) + sx0, mask, n, w, rec, sx0);
             else

@@ -24,13 +24,9 @@ public:
 
     // The view rectangle whose pixels depend on a rectangle of the canvas.
     Rect viewRectOf(const Rect& canvas) const;
-    // How many view rows, from the top, depend only on the canvas's first
-    // `canvasRows` rows.
-    int32_t viewRowsWithin(int32_t canvasRows) const;
     // Works out the view pixels of `viewRect` again from the canvas and its
-    // line mask (one byte per canvas pixel, non-zero on a pen line; null for
-    // a canvas without lines), in up to `threads` threads for a large
-    // rectangle.
+    // line mask (one byte per canvas pixel, non-zero on a pen line), in up
+    // to `threads` threads for a large rectangle.
     void refresh(const Bitmap& canvas, const uint8_t* lines, const Rect& viewRect, int threads);
     // The same for several rectangles at once, shared out together.
     void refresh(const Bitmap& canvas, const uint8_t* lines, std::span<const Rect> viewRects,

@@ -27,8 +27,6 @@ public:
 
     // The two copies, once the decoder has given every row.
     PictureCopies take();
-    // The canvas as far as the decoder has made it.
-    const Bitmap& canvas() const { return copies_.canvas; }
 
 private:
     PictureCopies copies_;
