@@ -28,7 +28,7 @@ PictureCopies PictureCopiesSink::take() {
 
 PictureCopies loadPictureCopies(const std::string& path, int screenBitsPerPixel) {
     PictureCopiesSink sink;
-    if (loadJpegFileRows(path, sink, screenBitsPerPixel))
+    if (loadPictureFileRows(path, sink, screenBitsPerPixel))
         return sink.take();
     PictureCopies copies;
     copies.source = loadPictureFile(path, screenBitsPerPixel);

@@ -34,9 +34,10 @@ private:
     std::optional<PageFaulter> faulter_;
 };
 
-// loadPictureFile's picture, both copies of it. A JPEG file goes through the
-// sink; every other file, and a photo its EXIF block turns, is read whole
-// and copied once. Throws as loadPictureFile; nothing is kept then.
+// loadPictureFile's picture, both copies of it. A JPEG file and an
+// uncompressed bitmap go through the sink; every other file, and a photo
+// its EXIF block turns, is read whole and copied once. Throws as
+// loadPictureFile; nothing is kept then.
 PictureCopies loadPictureCopies(const std::string& path, int screenBitsPerPixel = 24);
 
 } // namespace zuv

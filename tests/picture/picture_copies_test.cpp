@@ -1,6 +1,7 @@
 // The game's two copies of a picture made in one pass: the same pixels as
 // the picture read whole and copied, for every path a file takes, and
 // nothing kept when the file fails after its rows have begun.
+#include "BmpWriter.h"
 #include "ExifTestFiles.h"
 #include "JpegTestFiles.h"
 #include "board/Error.h"
@@ -30,6 +31,31 @@ const Bitmap& pattern() {
     return b;
 }
 
+std::vector<Rgb> greys() {
+    std::vector<Rgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(rgb(uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)));
+    return palette;
+}
+
+// An 8-bit bitmap 37 pixels wide (rows padded to 40 bytes) and 41 rows high
+// (a partial last strip), stored top-down for a negative height.
+std::string greyBmp(const TempFolder& dir, int32_t height) {
+    const int32_t rows = height < 0 ? -height : height;
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            pixels.push_back(uint8_t(x * 7 + y * 13));
+    const std::string path = dir.file("grey.bmp");
+    writeBytes(path, BmpFile()
+                         .size(37, height)
+                         .bits(8)
+                         .withPalette(greys())
+                         .withPixels(std::move(pixels))
+                         .write());
+    return path;
+}
+
 std::string jpeg(const TempFolder& dir, const char* options) {
     return makeJpeg(dir, "pattern", pattern(), options);
 }
@@ -46,10 +72,25 @@ const CopiesCase kCopiesCases[] = {
          return path;
      },
      24, false},
-    {"Bmp",
+    {"Bmp24BottomUp",
      [](const TempFolder& d) {
          const std::string path = d.file("pattern.bmp");
          writeBytes(path, bmp24(pattern()));
+         return path;
+     },
+     24, true},
+    {"Bmp8TopDownPadded", [](const TempFolder& d) { return greyBmp(d, -41); }, 24, true},
+    {"Bmp8BottomUpPadded", [](const TempFolder& d) { return greyBmp(d, 41); }, 24, true},
+    {"Bmp8RunLength",
+     [](const TempFolder& d) {
+         const std::string path = d.file("rle.bmp");
+         writeBytes(path, BmpFile()
+                              .size(4, 2)
+                              .bits(8)
+                              .compress(1)
+                              .withPalette(greys())
+                              .withPixels({4, 5, 0, 0, 4, 9, 0, 1})
+                              .write());
          return path;
      },
      24, false},
@@ -79,7 +120,7 @@ TEST_P(PictureCopiesLoad, BothCopiesEqualThePictureReadWhole) {
     EXPECT_TRUE(copies.canvas == whole);
     EXPECT_NE(copies.source.data(), copies.canvas.data());
     BeginSink sink;
-    EXPECT_EQ(loadJpegFileRows(path, sink, c.screenBits), c.rows);
+    EXPECT_EQ(loadPictureFileRows(path, sink, c.screenBits), c.rows);
     EXPECT_EQ(sink.begun, c.rows);
 }
 
@@ -110,6 +151,40 @@ TEST(PictureCopiesErrors, AFileFailingAfterItsRowsThrowsAsTheWholeRead) {
         EXPECT_EQ(rowsError, wholeError) << screenBits;
         EXPECT_EQ(rowsError.rfind("JPEG error #", 0), 0u) << rowsError;
         EXPECT_EQ(errorOf([&] { loadPictureCopies(path, screenBits); }), wholeError);
+    }
+}
+
+// A bitmap that readBmp refuses is refused by the rows' reader with the
+// same message before the sink hears of it.
+TEST(PictureCopiesErrors, ABitmapRefusedIsRefusedBeforeAnyRow) {
+    TempFolder dir;
+    const std::vector<uint8_t> bmp = bmp24(pattern());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"short", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 200)},
+        {"text", {'h', 'e', 'l', 'l', 'o', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!'}},
+        {"no pixels", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 54)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".bmp");
+        writeBytes(path, c.bytes);
+        std::string wholeError, rowsError;
+        try {
+            loadPictureFile(path);
+        } catch (const Error& e) {
+            wholeError = e.what();
+        }
+        BeginSink sink;
+        try {
+            loadPictureFileRows(path, sink);
+        } catch (const Error& e) {
+            rowsError = e.what();
+        }
+        EXPECT_NE(wholeError, "") << c.name;
+        EXPECT_EQ(rowsError, wholeError) << c.name;
+        EXPECT_FALSE(sink.begun) << c.name;
     }
 }
 
