@@ -207,13 +207,13 @@ ZUV_BENCH_PICTURES=$pictures "${pin[@]}" "$bench" \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench.txt"
-# The reduced view works in up to 8 threads: its benchmarks get as many CPUs
-# (the last 8, or all of a smaller machine), so the figure is the threads'
-# and not two CPUs' queue.
+# The reduced view works in up to 8 threads, and the game's load paints it:
+# their benchmarks get as many CPUs (the last 8, or all of a smaller
+# machine), so the figure is the threads' and not two CPUs' queue.
 view_cpus=${ZUV_VIEW_CPUS:-$((ncpu > 8 ? ncpu - 8 : 0))-$((ncpu - 1))}
-say "== reduced view (Google Benchmark) on CPUs $view_cpus, $runs repetitions each"
+say "== reduced view and game load (Google Benchmark) on CPUs $view_cpus, $runs repetitions each"
 ZUV_BENCH_PICTURES=$pictures taskset -c "$view_cpus" "$bench" \
-    --benchmark_filter='^BM_(ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy)(/|$)' \
+    --benchmark_filter='^BM_(ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy|GameLoad)(/|$)' \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >>"$work/bench.txt"
@@ -333,6 +333,11 @@ bench_row "Reduced view: the whole 24 MP canvas to 1620 × 1080, 8 threads, vs m
     BM_ReduceWhole/threads:8 BM_Memcpy/mp:24 1.5
 bench_row "Reduced view: repaint after a pair (two largest blocks, side 10) vs memcpy of the pixels it changed" \
     BM_ReducedRepaintAfterPair BM_ReducedPairMemcpy 2
+# The game's own load, in its window under the offscreen platform, against
+# the bare library decoding the same file in process (djpeg's work without
+# its process and its output, so a stricter yardstick than djpeg itself).
+bench_row "Game's load of the 24 MP 4:2:0 JPEG up to the picture painted vs bare libjpeg" \
+    BM_GameLoad/idle:0 BM_JpegLib/kind:0/mp:24 1.15
 allowed_kb=$(awk -v w=$width -v h=$height -v f="$jpeg_bytes" 'BEGIN { printf "%.0f", (2.2 * w * h * 4 + f) / 1024 }')
 used_kb=$((peak_loaded - peak_empty))
 peak_ratio=$(awk -v a=$used_kb -v b="$allowed_kb" 'BEGIN { print a / b }')
@@ -363,6 +368,7 @@ echo "| Fresh memory for a 6000 × 4000 picture (96 MB) | $(msf "$(ms BM_FreshPi
 echo "| BMP 24-bit load, ours | $(msf "$(ms BM_BmpOurs/mp:24/idle:0)") | $(msf "$(ms BM_BmpOurs/mp:24/idle:3)") |"
 echo "| BMP 24-bit load, QImageReader | $(msf "$(ms BM_BmpQt/mp:24/idle:0)") | $(msf "$(ms BM_BmpQt/mp:24/idle:3)") |"
 echo "| JPEG 4:2:0 load, ours | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:0)") | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:3)") |"
+echo "| The game's load of that JPEG, up to the picture painted | $(msf "$(ms BM_GameLoad/idle:0)") | $(msf "$(ms BM_GameLoad/idle:3)") |"
 copy=$(ms BM_Memcpy/mp:24)
 echo
 echo "## Informative, 24 MP"

@@ -6,6 +6,7 @@
 #include "StatusBar.h"
 #include "board/Partition.h"
 #include "picture/FileData.h"
+#include "picture/PictureCopies.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFolder.h"
 #include "play/StatusTexts.h"
@@ -56,12 +57,11 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
     if (!isExistingFile(FileName))
         return;
 
-    // 3–4. Read the picture and make the control's copy before anything
+    // 3–4. Read the picture, and the control's copy with it, before anything
     // changes, so that a failing load leaves the game under way untouched.
-    Bitmap picture = loadPictureFile(FileName, platform_.screenBitsPerPixel());
-    Bitmap shown = picture;
-    FSource = std::move(picture);
-    Image1->setPicture(std::move(shown));
+    PictureCopies picture = loadPictureCopies(FileName, platform_.screenBitsPerPixel());
+    FSource = std::move(picture.source);
+    Image1->setPicture(std::move(picture.canvas));
     // 5. The stretch copy always samples the nearest pixel (COLORONCOLOR).
 
     // 6–9.

@@ -96,9 +96,16 @@ Bitmap readRows(std::span<const uint8_t> data, const BmpHeader& h, const BmpPale
 
 } // namespace
 
-Bitmap readBmp(std::span<const uint8_t> file) {
-    if (file.empty())
-        return Bitmap();
+namespace {
+
+// What the rows are read with: the headers, the palette and the pixel data.
+struct Prepared {
+    BmpHeader header;
+    BmpPalette palette;
+    std::span<const uint8_t> data;
+};
+
+Prepared prepare(std::span<const uint8_t> file) {
     const BmpHeader header = readBmpHeader(file);
     // The size alone decides this, however short the file is.
     if (!fitsPixelLimit(header.width, header.height))
@@ -108,13 +115,52 @@ Bitmap readBmp(std::span<const uint8_t> file) {
     const BmpPalette palette = readPalette(file, header, layout.paletteEntries);
     if (layout.pixelStart > file.size())
         throw Error(kBmpReadError);
-    const std::span<const uint8_t> data = file.subspan(layout.pixelStart);
+    return {header, palette, file.subspan(layout.pixelStart)};
+}
 
-    if (header.encoding == BmpEncoding::Plain)
-        return readRows(data, header, palette);
+} // namespace
+
+Bitmap readBmp(std::span<const uint8_t> file) {
+    if (file.empty())
+        return Bitmap();
+    const Prepared p = prepare(file);
+    if (p.header.encoding == BmpEncoding::Plain)
+        return readRows(p.data, p.header, p.palette);
     // Run-length data may end anywhere: what it leaves out is black.
-    return decodeBmpRle(data, header.encoding == BmpEncoding::Rle8 ? 8 : 4, header.width,
-                        header.height, palette);
+    return decodeBmpRle(p.data, p.header.encoding == BmpEncoding::Rle8 ? 8 : 4, p.header.width,
+                        p.header.height, p.palette);
+}
+
+bool readBmpRows(std::span<const uint8_t> file, RowSink& sink) {
+    if (file.empty())
+        return false;
+    const Prepared p = prepare(file);
+    const BmpHeader& h = p.header;
+    if (h.encoding != BmpEncoding::Plain)
+        return false;
+    // readRows's sizes and check, all before the sink hears of the picture.
+    const uint64_t rowBits = uint64_t(h.width) * uint64_t(h.bitsPerPixel);
+    const uint64_t rowBytes = (rowBits + 7) / 8;
+    const uint64_t stride = (rowBits + 31) / 32 * 4;
+    const uint64_t needed = (uint64_t(h.height) - 1) * stride + rowBytes;
+    if (needed > p.data.size())
+        throw Error(kBmpReadError);
+
+    const BmpRowDecoder decoder(h.bitsPerPixel, h.masks, p.palette);
+    sink.begin(h.width, h.height);
+    for (int32_t first = 0; first < h.height; first += kMaxStripRows) {
+        const int32_t count = std::min(kMaxStripRows, h.height - first);
+        Rgb* rows = sink.rowsAt(first, count);
+        for (int32_t k = 0; k < count; ++k) {
+            // A file's rows are stored bottom-up unless its header says not.
+            const int32_t y = first + k;
+            const uint64_t stored = uint64_t(h.topDown ? y : h.height - 1 - y);
+            decoder.decode(p.data.subspan(stored * stride, rowBytes),
+                           rows + std::size_t(k) * std::size_t(h.width), h.width);
+        }
+        sink.rowsDone(first, count);
+    }
+    return true;
 }
 
 } // namespace zuv

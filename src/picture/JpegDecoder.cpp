@@ -3,6 +3,7 @@
 
 #include "ExifOrientation.h"
 #include "Orientation.h"
+#include "PageFaulter.h"
 #include "board/Error.h"
 
 #include <algorithm>
@@ -334,50 +335,6 @@ static_assert(std::is_trivially_destructible_v<ErrorTrap> &&
                   std::is_trivially_destructible_v<ExifBlock> &&
                   std::is_trivially_destructible_v<jpeg_decompress_struct>,
               "a longjmp must not skip a destructor");
-
-// Maps a large picture's pages in on another core while the library fills
-// them from the top: a fresh 24-megapixel bitmap otherwise costs the
-// decoding thread some 25 000 page faults. The helper only asks the kernel
-// to fault the pages in for writing and never touches the pixels, so it
-// can't race with the decoder. On kernels before Linux 5.14, which lack
-// MADV_POPULATE_WRITE, the first call fails and the helper simply stops.
-class PageFaulter {
-public:
-    explicit PageFaulter(Bitmap& picture) {
-#if defined(MADV_POPULATE_WRITE)
-        constexpr std::size_t kWorthIt = std::size_t(8) << 20;
-        const std::size_t bytes = picture.pixelCount() * sizeof(Rgb);
-        if (bytes < kWorthIt)
-            return;
-        const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-        const auto begin = reinterpret_cast<std::uintptr_t>(picture.data());
-        const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-        const std::uintptr_t last = (begin + bytes) & ~(page - 1);
-        try {
-            thread_ = std::thread([first, last] {
-                constexpr std::uintptr_t kChunk = std::uintptr_t(1) << 20;
-                for (std::uintptr_t at = first; at < last; at += kChunk)
-                    if (::madvise(reinterpret_cast<void*>(at), std::min(kChunk, last - at),
-                                  MADV_POPULATE_WRITE) != 0)
-                        return;
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the decoder faults the pages in itself.
-        }
-#else
-        (void)picture;
-#endif
-    }
-    ~PageFaulter() {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    PageFaulter(const PageFaulter&) = delete;
-    PageFaulter& operator=(const PageFaulter&) = delete;
-
-private:
-    std::thread thread_;
-};
 
 [[noreturn]] void throwJpegError(int code) {
     if (code == JERR_NO_BACKING_STORE) // the library's share of the limit ran out

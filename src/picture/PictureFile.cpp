@@ -27,4 +27,13 @@ bool loadJpegFileRows(const std::string& path, RowSink& sink, int screenBitsPerP
     return decodeJpegRows(file.bytes(), sink, screenBitsPerPixel);
 }
 
+bool loadPictureFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel) {
+    if (isJpegName(path))
+        return loadJpegFileRows(path, sink, screenBitsPerPixel);
+    if (isQtPictureName(path))
+        return false;
+    const FileBytes file = FileBytes::open(path);
+    return readBmpRows(file.bytes(), sink);
+}
+
 } // namespace zuv

@@ -20,4 +20,10 @@ Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel = 24);
 // photo that its EXIF block turns.
 bool loadJpegFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel = 24);
 
+// The same for every file whose reader gives rows as it goes: a JPEG as
+// above, and an uncompressed Windows bitmap (readBmpRows). False, with
+// nothing given to the sink, for the others: Qt's formats, run-length
+// bitmaps, empty files, turned photos.
+bool loadPictureFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel = 24);
+
 } // namespace zuv

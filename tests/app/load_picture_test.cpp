@@ -3,6 +3,8 @@
 // window fit, the wait, the new game, and a failing load changing nothing.
 #include "GameFixture.h"
 #include "app/StatusBar.h"
+#include "picture/JpegTestFiles.h"
+#include "picture/PictureFile.h"
 #include "support/BmpFile.h"
 #include "support/TempDir.h"
 
@@ -207,6 +209,83 @@ TEST_F(LoadPicture, AFailingLoadLeavesTheGameUnderWayUntouched) {
         EXPECT_TRUE(w().Timer1->isActive());
     }
 }
+
+// A JPEG whose error comes only after its rows have begun to arrive: the
+// rows went into new pictures, so the game under way is still untouched.
+TEST_F(LoadPicture, AJpegFailingAfterItsRowsLeavesTheGameUnderWayUntouched) {
+    showAndActivate();
+    TempFolder jpegs;
+    const std::string good = makeJpeg(jpegs, "good", testPattern(90, 75), "-sample 2x2");
+    p().loadPicture(good);
+    click(3, 3);
+    click(40, 40);
+    const Snapshot before = snapshot();
+    const QImage screen = w().Image1->grab().toImage();
+    const std::string bad = jpegs.file("bad.jpg");
+    writeBytes(bad, failingAfterRows(bytesOf(good)));
+
+    for (int bits : {24, 8}) {
+        platform.bitsPerPixel = bits;
+        platform.boxes.clear();
+        chooser.answers = {bad};
+        pressKey(Qt::Key_F3);
+        ASSERT_EQ(platform.boxes.size(), 1u) << bits;
+        EXPECT_TRUE(platform.boxes[0].text.startsWith("JPEG error #"));
+        EXPECT_TRUE(snapshot() == before) << bits;
+        EXPECT_EQ(w().Image1->grab().toImage(), screen) << bits;
+    }
+}
+
+struct OnePassCase {
+    const char* name;
+    const char* cjpeg;
+    int screenBits;
+    friend void PrintTo(const OnePassCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OnePassLoad : public LoadPicture, public ::testing::WithParamInterface<OnePassCase> {};
+
+// A photo larger than the screen, its rows decoded straight into the game's
+// picture and the control's: what the wait shows is what the picture read
+// whole, copied for the control and reduced afterwards showed.
+TEST_P(OnePassLoad, ShowsWhatTheWholePictureCopiedAndReducedShowed) {
+    const OnePassCase& c = GetParam();
+    platform.screen = QSize(640, 480);
+    platform.bitsPerPixel = c.screenBits;
+    TempFolder jpegs;
+    const std::string file = makeJpeg(jpegs, "photo", testPattern(1001, 703), c.cjpeg);
+    Bitmap source, canvas;
+    QImage screen;
+    platform.onSleep = [&] {
+        source = p().source();
+        canvas = shown();
+        screen = w().Image1->grab().toImage();
+    };
+
+    p().loadPicture(file);
+
+    const Bitmap whole = loadPictureFile(file, c.screenBits);
+    const QSize view = w().Image1->viewSize();
+    ASSERT_LT(view.width(), whole.width());
+    EXPECT_TRUE(source == whole);
+    EXPECT_TRUE(canvas == whole);
+    PictureControl twoSteps;
+    twoSteps.setPicture(Bitmap(whole));
+    twoSteps.setView(view);
+    const QRect shownPart(w().Image1->viewPosition(0, 0), view);
+    const QImage expected = twoSteps.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage got = screen.copy(shownPart).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
+const OnePassCase kOnePassCases[] = {
+    {"Jpeg420", "-sample 2x2", 24},
+    {"Gray", "-grayscale", 24},
+    {"Jpeg420On8BitScreen", "-sample 2x2", 8},
+};
+INSTANTIATE_TEST_SUITE_P(Files, OnePassLoad, ::testing::ValuesIn(kOnePassCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadPicture, NewRandomPictureComesFromTheProgramFolder) {
     const Bitmap picture = distinctPicture(45, 45);

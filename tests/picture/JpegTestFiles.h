@@ -210,4 +210,22 @@ inline void setFrameSize(std::vector<uint8_t>& jpg, uint16_t width, uint16_t hei
     FAIL() << "no frame header";
 }
 
+// A baseline file cut inside its scan and followed by a second scan's
+// header: the library decodes the rows (the rest grey) and only then stops
+// with an error, a single-scan file having no second scan.
+inline std::vector<uint8_t> failingAfterRows(const std::vector<uint8_t>& jpg) {
+    std::size_t sos = 2;
+    while (sos + 3 < jpg.size() && !(jpg[sos] == 0xFF && jpg[sos + 1] == 0xDA))
+        ++sos;
+    EXPECT_LT(sos + 3, jpg.size()) << "no scan header";
+    if (sos + 3 >= jpg.size())
+        return jpg;
+    const std::size_t data = sos + 2 + ((std::size_t(jpg[sos + 2]) << 8) | jpg[sos + 3]);
+    const auto at = [&](std::size_t i) { return jpg.begin() + std::ptrdiff_t(i); };
+    std::vector<uint8_t> out(jpg.begin(), at(data + (jpg.size() - data) * 6 / 10));
+    out.insert(out.end(), at(sos), at(data));
+    out.resize(out.size() + 64, 0);
+    return out;
+}
+
 } // namespace zuv::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "board/Bitmap.h"
+
+#include <initializer_list>
+#include <thread>
+
+namespace zuv {
+
+// Maps large pictures' pages in on another core while a decoder fills them
+// from the top: a fresh 24-megapixel bitmap otherwise costs the decoding
+// thread some 25 000 page faults. The helper only asks the kernel to fault
+// the pages in for writing and never touches the pixels, so it can't race
+// with the decoder. On kernels before Linux 5.14, which lack
+// MADV_POPULATE_WRITE, the first call fails and the helper simply stops.
+// The pictures are faulted in the order given; the destructor waits for it.
+class PageFaulter {
+public:
+    explicit PageFaulter(Bitmap& picture) : PageFaulter({&picture}) {}
+    PageFaulter(std::initializer_list<Bitmap*> pictures);
+    ~PageFaulter();
+    PageFaulter(const PageFaulter&) = delete;
+    PageFaulter& operator=(const PageFaulter&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+} // namespace zuv
