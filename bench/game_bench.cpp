@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's load of a photo, from the start of the load to the whole
 // picture painted: the file read and decoded, the control's copy made, the
 // window fitted and painted, the reduced view worked out. The second's wait

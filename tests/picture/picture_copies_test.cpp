@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's two copies of a picture made in one pass: the same pixels as
 // the picture read whole and copied, for every path a file takes, and
 // nothing kept when the file fails after its rows have begun.
