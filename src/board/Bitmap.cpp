@@ -9,6 +9,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace zuv {
@@ -16,29 +17,19 @@ namespace zuv {
 namespace {
 
 #if defined(__linux__)
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // Below this a picture gains little from a mapping of its own.
 constexpr std::size_t kOwnMapping = std::size_t(4) << 20;
 
-// A fresh, zero-filled mapping of at least `bytes`, rounded up to whole huge
-// pages and starting on one, so that every page of it can be a huge page.
-// Returns nullptr when the system has no memory for it.
+// A fresh, zero-filled mapping of at least `bytes`, in whole pages, or
+// nullptr when the system has no memory for it. Ordinary pages, on purpose:
+// asking for transparent huge pages made a load after a few idle seconds
+// wait for the kernel to compact memory (a 24-megapixel BMP 490 ms instead
+// of 90 ms), and bought the drawing nothing measurable.
 Rgb* mapPixels(std::size_t bytes, std::size_t& mapped) {
-    mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    const std::size_t reserved = mapped + kHugePage;
-    void* raw =
-        ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start)
-        ::munmap(raw, aligned - start);
-    if (const std::uintptr_t end = aligned + mapped; end < start + reserved)
-        ::munmap(reinterpret_cast<void*>(end), start + reserved - end);
-    // Only advice: without transparent huge pages the mapping stays as it is.
-    ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
-    return reinterpret_cast<Rgb*>(aligned);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    mapped = (bytes + page - 1) / page * page;
+    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return raw == MAP_FAILED ? nullptr : static_cast<Rgb*>(raw);
 }
 #endif
 

@@ -31,10 +31,8 @@ struct PictureSize {
 };
 
 namespace detail {
-// Large pictures live in a mapping of their own, on huge pages where the
-// system has them: a 24-megapixel picture then costs some 50 page faults
-// instead of 23 000, and its rows don't thrash the TLB when a block's copy
-// walks down them. Small ones come from the ordinary heap.
+// Large pictures live in a mapping of their own, given back to the system
+// whole when the picture goes. Small ones come from the ordinary heap.
 struct PixelRelease {
     std::size_t mappedBytes = 0; // 0: from new[]
     void operator()(Rgb* p) const;
