@@ -6,15 +6,22 @@
 
 namespace zuv {
 
+namespace {
+// The ExifDataOption that makes exif_data_load_data call exif_data_fix,
+// bit 1 of the options in libexif's exif-data.h; set by exif_data_new.
+constexpr auto kFixAfterLoading = static_cast<ExifDataOption>(1 << 1);
+} // namespace
+
 int exifOrientation(std::span<const uint8_t> app1) {
     if (app1.empty())
         return 1;
     ExifData* data = exif_data_new();
     if (data == nullptr)
         return 1;
-    // Read the block as it stands: to the library, following the standard
-    // means adding the entries it lacks, with values of its own.
-    exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    // Read the block as it stands: by default the library runs
+    // exif_data_fix after loading, which adds the entries a block lacks,
+    // with values of its own, and rewrites others.
+    exif_data_unset_option(data, kFixAfterLoading);
     exif_data_load_data(data, app1.data(), static_cast<unsigned int>(app1.size()));
     int orientation = 1;
     // The first directory describes the picture; the second, the thumbnail.
