@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zuv {
 
@@ -60,8 +61,8 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
     // 3–4. Read the picture, and the control's copy with it, before anything
     // changes, so that a failing load leaves the game under way untouched.
     PictureCopies picture = loadPictureCopies(FileName, platform_.screenBitsPerPixel());
-    FSource = std::move(picture.source);
-    Image1->setPicture(std::move(picture.canvas));
+    releaseInBackground({std::exchange(FSource, std::move(picture.source)),
+                         Image1->setPicture(std::move(picture.canvas))});
     // 5. The stretch copy always samples the nearest pixel (COLORONCOLOR).
 
     // 6–9.

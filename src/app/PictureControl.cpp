@@ -114,13 +114,14 @@ void PictureControl::repaintChanges() {
         QWidget::repaint(unpainted_);
 }
 
-void PictureControl::setPicture(Bitmap picture) {
+Bitmap PictureControl::setPicture(Bitmap picture) {
     view_ = QSize(picture.width(), picture.height());
     reducedStale_.clear();
-    canvas_.assign(std::move(picture));
+    Bitmap previous = canvas_.assign(std::move(picture));
     fitToPicture();
     unpainted_ = QRegion(rect());
     update();
+    return previous;
 }
 
 void PictureControl::setView(QSize deviceView, QSize atLeast) {

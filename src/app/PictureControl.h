@@ -36,7 +36,8 @@ public:
 
     // Takes the picture (the control's own copy), shows it pixel for pixel
     // and, when it has a positive size, becomes exactly as large as it.
-    void setPicture(Bitmap picture);
+    // Gives back the picture it showed.
+    Bitmap setPicture(Bitmap picture);
     // Shows the picture in a view of that many device pixels: a whole
     // multiple of the picture's size, or at most its size (a reduction); the
     // control becomes as large as the view, and at least `atLeast` (logical

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -389,12 +390,13 @@ void drawAt00(Bitmap& dst, const Bitmap& src) {
         std::memcpy(dst.row(y), src.row(y), std::size_t(w) * sizeof(Rgb));
 }
 
-void Canvas::assign(Bitmap picture) {
-    bitmap_ = std::move(picture);
+Bitmap Canvas::assign(Bitmap picture) {
+    Bitmap previous = std::exchange(bitmap_, std::move(picture));
     pen_ = kBlack;
     brush_ = BrushStyle::Solid;
     drawn(Rect{0, 0, bitmap_.width(), bitmap_.height()}, false);
     changed(Rect{0, 0, bitmap_.width(), bitmap_.height()});
+    return previous;
 }
 
 void Canvas::drawn(const Rect& r, bool line) {

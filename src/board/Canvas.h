@@ -61,8 +61,9 @@ public:
 
     Bitmap& bitmap() { return bitmap_; }
     const Bitmap& bitmap() const { return bitmap_; }
-    // Replaces the picture and resets the drawing tools, as a fresh bitmap has.
-    void assign(Bitmap picture);
+    // Replaces the picture and resets the drawing tools, as a fresh bitmap
+    // has; gives back the picture it held.
+    Bitmap assign(Bitmap picture);
 
     Rgb penColour() const { return pen_; }
     void setPenColour(Rgb c) { pen_ = c; }

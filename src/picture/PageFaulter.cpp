@@ -27,12 +27,23 @@ PageFaulter::PageFaulter(std::initializer_list<Bitmap*> pictures) {
         return;
     try {
         thread_ = std::thread([ranges = std::move(ranges)] {
+            // A megabyte of each picture in turn, at the same offset in
+            // each: the decoder fills them all from the top at once.
             constexpr std::uintptr_t kChunk = std::uintptr_t(1) << 20;
-            for (const auto& [first, last] : ranges)
-                for (std::uintptr_t at = first; at < last; at += kChunk)
+            for (std::uintptr_t offset = 0;; offset += kChunk) {
+                bool more = false;
+                for (const auto& [first, last] : ranges) {
+                    const std::uintptr_t at = first + offset;
+                    if (at >= last)
+                        continue;
+                    more = true;
                     if (::madvise(reinterpret_cast<void*>(at), std::min(kChunk, last - at),
                                   MADV_POPULATE_WRITE) != 0)
                         return;
+                }
+                if (!more)
+                    return;
+            }
         });
     } catch (const std::system_error&) {
         // No thread to be had: the decoder faults the pages in itself.

@@ -14,7 +14,8 @@ namespace zuv {
 // the pages in for writing and never touches the pixels, so it can't race
 // with the decoder. On kernels before Linux 5.14, which lack
 // MADV_POPULATE_WRITE, the first call fails and the helper simply stops.
-// The pictures are faulted in the order given; the destructor waits for it.
+// The pictures are faulted side by side, from their tops down; the destructor
+// waits for the helper.
 class PageFaulter {
 public:
     explicit PageFaulter(Bitmap& picture) : PageFaulter({&picture}) {}

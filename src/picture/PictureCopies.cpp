@@ -4,6 +4,8 @@
 #include "PictureFile.h"
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace zuv {
 
@@ -35,6 +37,23 @@ PictureCopies loadPictureCopies(const std::string& path, int screenBitsPerPixel)
     copies.source = loadPictureFile(path, screenBitsPerPixel);
     copies.canvas = copies.source;
     return copies;
+}
+
+void releaseInBackground(PictureCopies replaced) {
+    constexpr std::size_t kWorthIt = std::size_t(8) << 20;
+    const std::size_t bytes =
+        (replaced.source.pixelCount() + replaced.canvas.pixelCount()) * sizeof(Rgb);
+    if (bytes < kWorthIt)
+        return;
+    try {
+        // Nothing else holds the pictures, so the thread may outlive its
+        // caller, and the program too.
+        std::thread([copies = std::move(replaced)]() mutable {
+            copies = PictureCopies{};
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the copies went with the task that held them.
+    }
 }
 
 } // namespace zuv

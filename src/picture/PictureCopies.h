@@ -41,4 +41,11 @@ private:
 // loadPictureFile; nothing is kept then.
 PictureCopies loadPictureCopies(const std::string& path, int screenBitsPerPixel = 24);
 
+// Frees the copies a load replaced on a thread of its own and returns at
+// once: giving 24 megapixels' pages back to the system takes the kernel some
+// 10 ms a copy, which the player would otherwise wait for before the new
+// picture shows. Small pictures, and any when no thread can be had, are
+// freed at once.
+void releaseInBackground(PictureCopies replaced);
+
 } // namespace zuv

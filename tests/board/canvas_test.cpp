@@ -238,9 +238,11 @@ TEST(CanvasChanges, ReportedRectanglesCoverEveryChangedPixel) {
     canvas.setBrushStyle(Canvas::BrushStyle::Clear);
     check("outline", [&] { canvas.rectangle(2, 1, 6, 6); });
 
-    // A new picture is one change of its whole area.
+    // A new picture is one change of its whole area, and the one it
+    // replaces comes back as it was last drawn.
     log.rects.clear();
-    canvas.assign(patterned(5, 4));
+    const Bitmap drawn = canvas.bitmap();
+    EXPECT_EQ(canvas.assign(patterned(5, 4)), drawn);
     EXPECT_EQ(log.rects, (std::vector<Rect>{{0, 0, 5, 4}}));
 }
 

@@ -10,8 +10,12 @@
 #include "picture/PictureFile.h"
 #include "support/BmpFile.h"
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 using namespace zuv;
 using namespace zuv::test;
@@ -190,3 +194,29 @@ TEST(PictureCopiesErrors, ABitmapRefusedIsRefusedBeforeAnyRow) {
 }
 
 } // namespace
+
+namespace {
+// The process's resident memory, in kB.
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+} // namespace
+
+TEST(PictureCopiesRelease, ReplacedCopiesGoBackToTheSystemSoonAfter) {
+    PictureCopies replaced{Bitmap::filled(4096, 2048, kWhite), Bitmap::filled(4096, 2048, kBlack)};
+    const long before = residentKb();
+    ASSERT_GT(before, 64 * 1024);
+    releaseInBackground(std::move(replaced));
+    // 64 MiB were resident; nearly all of it must go within a few seconds.
+    long now = residentKb();
+    for (int i = 0; i < 500 && before - now < 60 * 1024; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        now = residentKb();
+    }
+    EXPECT_GE(before - now, 60 * 1024) << "resident " << before << " kB, then " << now << " kB";
+}
