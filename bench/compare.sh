@@ -25,6 +25,10 @@
 #     memory for their picture back to back and after 3 s idle, and that
 #     fresh memory's own cost; the reduced view of a 24-megapixel picture
 #     against memcpy;
+#   - the game's own load of a 24-megapixel JPEG and BMP up to the picture
+#     painted, under the offscreen platform and in a real window (Xvfb with
+#     openbox, when they are installed), against the bare library in
+#     process and against djpeg and ImageMagick as whole processes;
 #   - the game's peak memory after loading the 6000 × 4000 JPEG under the
 #     offscreen platform, against the empty window's.
 # A figure whose spread lies wholly within its target is "met", wholly
@@ -217,16 +221,50 @@ ZUV_BENCH_PICTURES=$pictures taskset -c "$view_cpus" "$bench" \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >>"$work/bench.txt"
+# The game's load once more in a real window: an X server of its own at
+# 1920 × 1080 with openbox managing the window, as on a player's desktop.
+# Its benchmarks are named with /xvfb added.
+: >"$work/bench-x.txt"
+if command -v Xvfb >/dev/null; then
+    say "== game load in a real window (Xvfb), on CPUs $view_cpus, $runs repetitions each"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/xdisplay" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for ((i = 0; i < 50 && ! -s "$work/xdisplay"; i++)); do sleep 0.1; done
+    display=:$(head -1 "$work/xdisplay")
+    wm_pid=
+    if command -v openbox >/dev/null; then
+        DISPLAY=$display openbox >/dev/null 2>&1 &
+        wm_pid=$!
+        sleep 1
+    fi
+    DISPLAY=$display QT_QPA_PLATFORM=xcb ZUV_BENCH_PICTURES=$pictures taskset -c "$view_cpus" "$bench" \
+        --benchmark_filter='^BM_GameLoad(/|$)' \
+        --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+        --benchmark_min_time=0.1 \
+        --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench-x.txt" ||
+        say "the game load under Xvfb failed"
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+else
+    say "no Xvfb: the game load is measured offscreen only"
+fi
 # Each repetition's real time in milliseconds, "name ms" in the order they
 # ran, from lines such as
 #   BM_Memcpy/mp:24   16.5 ms   16.5 ms   9 bytes_per_second=...
 # (aggregate lines, named ..._mean and so on, left out).
-awk '$1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ && $3 ~ /^(ns|us|ms|s)$/ {
-    n = $1; sub(/\/(manual|real)_time$/, "", n); sub(/\/iterations:[0-9]+$/, "", n)
-    t = $2; u = $3
-    if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
-    printf "%s %.6f\n", n, t
-}' "$work/bench.txt" >"$work/bench.reps"
+reps() { # file, suffix for the names
+    awk -v suffix="$2" '$1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ && $3 ~ /^(ns|us|ms|s)$/ {
+        n = $1; sub(/\/(manual|real)_time$/, "", n); sub(/\/iterations:[0-9]+$/, "", n)
+        t = $2; u = $3
+        if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
+        printf "%s%s %.6f\n", n, suffix, t
+    }' "$1"
+}
+{
+    reps "$work/bench.txt" ""
+    reps "$work/bench-x.txt" /xvfb
+} >"$work/bench.reps"
 # Median milliseconds of a benchmark's repetitions.
 ms() {
     local t
@@ -290,6 +328,19 @@ bench_row() {
     row "$1" "$(msf "$a")" "$(msf "$b")" "${rr[0]}" "${rr[1]}" "${rr[2]}" "$4"
 }
 ms_of() { reps_of "$1" | median; }
+# A row of a benchmark against a whole process's median time in seconds:
+# measure, A, B seconds, target; the ratio of each repetition to B.
+const_row() {
+    local a pairs s
+    a=$(ms_of "$2")
+    pairs=$(reps_of "$2" | awk -v b="$3" '{ print $1 / (b * 1000) }')
+    if [ -z "$pairs" ]; then
+        row "$1" "nan" "$(sec_ms "$3")" nan nan nan "$4"
+        return
+    fi
+    s=$(spread <<<"$pairs")
+    row "$1" "$(msf "$a")" "$(sec_ms "$3")" "$(median <<<"$pairs")" "${s%% *}" "$(cut -d' ' -f2 <<<"$s")" "$4"
+}
 
 echo
 echo "## Targets"
@@ -333,11 +384,21 @@ bench_row "Reduced view: the whole 24 MP canvas to 1620 × 1080, 8 threads, vs m
     BM_ReduceWhole/threads:8 BM_Memcpy/mp:24 1.5
 bench_row "Reduced view: repaint after a pair (two largest blocks, side 10) vs memcpy of the pixels it changed" \
     BM_ReducedRepaintAfterPair BM_ReducedPairMemcpy 2
-# The game's own load, in its window under the offscreen platform, against
-# the bare library decoding the same file in process (djpeg's work without
-# its process and its output, so a stricter yardstick than djpeg itself).
-bench_row "Game's load of the 24 MP 4:2:0 JPEG up to the picture painted vs bare libjpeg" \
-    BM_GameLoad/idle:0 BM_JpegLib/kind:0/mp:24 1.15
+# The game's own load, in its window offscreen and under Xvfb: against djpeg
+# and ImageMagick as whole processes (each load's time over the median of
+# their runs above), and against the bare library decoding the same file in
+# process (djpeg's work without its process and its output, so a stricter
+# yardstick than djpeg itself; repetitions paired by their index).
+for where in offscreen xvfb; do
+    suffix=
+    if [ $where = xvfb ]; then suffix=/xvfb; fi
+    const_row "Game's load of the 24 MP 4:2:0 JPEG up to the picture painted, $where, vs djpeg (process)" \
+        "BM_GameLoad/jpeg420/idle:0$suffix" "${procB[j420]}" 1.15
+    bench_row "Game's load of the 24 MP 4:2:0 JPEG up to the picture painted, $where, vs bare libjpeg in process" \
+        "BM_GameLoad/jpeg420/idle:0$suffix" BM_JpegLib/kind:0/mp:24 1.15
+    const_row "Game's load of the 24 MP 24-bit BMP up to the picture painted, $where, vs ImageMagick convert (process)" \
+        "BM_GameLoad/bmp24/idle:0$suffix" "${procB[bmp]}" 0.3
+done
 allowed_kb=$(awk -v w=$width -v h=$height -v f="$jpeg_bytes" 'BEGIN { printf "%.0f", (2.2 * w * h * 4 + f) / 1024 }')
 used_kb=$((peak_loaded - peak_empty))
 peak_ratio=$(awk -v a=$used_kb -v b="$allowed_kb" 'BEGIN { print a / b }')
@@ -368,7 +429,10 @@ echo "| Fresh memory for a 6000 × 4000 picture (96 MB) | $(msf "$(ms BM_FreshPi
 echo "| BMP 24-bit load, ours | $(msf "$(ms BM_BmpOurs/mp:24/idle:0)") | $(msf "$(ms BM_BmpOurs/mp:24/idle:3)") |"
 echo "| BMP 24-bit load, QImageReader | $(msf "$(ms BM_BmpQt/mp:24/idle:0)") | $(msf "$(ms BM_BmpQt/mp:24/idle:3)") |"
 echo "| JPEG 4:2:0 load, ours | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:0)") | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:3)") |"
-echo "| The game's load of that JPEG, up to the picture painted | $(msf "$(ms BM_GameLoad/idle:0)") | $(msf "$(ms BM_GameLoad/idle:3)") |"
+echo "| The game's load of that JPEG, up to the picture painted | $(msf "$(ms BM_GameLoad/jpeg420/idle:0)") | $(msf "$(ms BM_GameLoad/jpeg420/idle:3)") |"
+echo "| The same under Xvfb | $(msf "$(ms BM_GameLoad/jpeg420/idle:0/xvfb)") | $(msf "$(ms BM_GameLoad/jpeg420/idle:3/xvfb)") |"
+echo "| The game's load of the 24-bit BMP, up to the picture painted | $(msf "$(ms BM_GameLoad/bmp24/idle:0)") | $(msf "$(ms BM_GameLoad/bmp24/idle:3)") |"
+echo "| The same under Xvfb | $(msf "$(ms BM_GameLoad/bmp24/idle:0/xvfb)") | $(msf "$(ms BM_GameLoad/bmp24/idle:3/xvfb)") |"
 copy=$(ms BM_Memcpy/mp:24)
 echo
 echo "## Informative, 24 MP"

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game's load of a photo, from the start of the load to the whole
-// picture painted: the file read and decoded, the control's copy made, the
-// window fitted and painted, the reduced view worked out. The second's wait
-// that follows is left out, and so is the shuffle after it. The yardstick is
-// BM_JpegLib, the bare library decoding the same file as djpeg does.
+// The game's load of a 24-megapixel picture, a 4:2:0 JPEG or a 24-bit BMP,
+// from the start of the load to the whole picture painted: the file read
+// and decoded, the control's copy made, the window fitted and painted, the
+// reduced view worked out. The second's wait that follows is left out, and
+// so is the shuffle after it. Yardsticks: BM_JpegLib, the bare library
+// decoding the same file as djpeg does, and, in bench/compare.sh, djpeg and
+// ImageMagick as whole processes. It runs on whatever platform Qt is given:
+// offscreen, or a real X server.
 #include "BenchPictures.h"
 #include "app/FormZuvendel.h"
 #include "app/Platform.h"
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -54,39 +58,50 @@ public:
     std::optional<std::string> choose(QWidget*, const std::string&) override { return {}; }
 };
 
-// A folder of the process's own holding only the 24-megapixel 4:2:0 photo.
-const std::string& photoFolder() {
-    static const std::string folder = [] {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("zuv-game-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(pictureFile(FileKind::Jpeg420, 24), dir / "photo.jpg",
-                                   std::filesystem::copy_options::overwrite_existing);
+// The process's own folder for the benchmark's files, gone at its end.
+const std::filesystem::path& benchFolder() {
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() /
+                 ("zuv-game-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(photoFolder(), ignored);
+            std::filesystem::remove_all(benchFolder(), ignored);
         });
-        return dir.string();
+        return d;
     }();
-    return folder;
+    return dir;
+}
+
+// A folder holding only the 24-megapixel picture of that kind.
+std::string photoFolder(FileKind kind) {
+    const auto dir = benchFolder() / fileKindName(kind);
+    std::filesystem::create_directories(dir);
+    const char* name = kind == FileKind::Bmp24 ? "photo.bmp" : "photo.jpg";
+    std::filesystem::copy_file(pictureFile(kind, 24), dir / name,
+                               std::filesystem::copy_options::overwrite_existing);
+    return dir.string();
 }
 
 // One window for every repetition, as a player's: each load follows the
 // last one's, whose pictures it frees once its own are made.
 struct Game {
-    LoadPlatform platform{photoFolder()};
-    NoChooser chooser;
-    TFormZuvendel form{platform, chooser};
-    Game() {
+    explicit Game(FileKind kind) : platform(photoFolder(kind)) {
         form.show();
         QApplication::setActiveWindow(&form); // the first activation loads once
         QCoreApplication::processEvents();
     }
+    LoadPlatform platform;
+    NoChooser chooser;
+    TFormZuvendel form{platform, chooser};
 };
 
-void BM_GameLoad(benchmark::State& state) {
-    // Never destroyed: it would outlive the application.
-    static Game* const game = new Game;
+void BM_GameLoad(benchmark::State& state, FileKind kind) {
+    // Never destroyed: they would outlive the application.
+    static std::map<FileKind, Game*> games;
+    Game*& game = games[kind];
+    if (!game)
+        game = new Game(kind);
     LoadPlatform& platform = game->platform;
     TFormZuvendel& form = game->form;
     for (auto _ : state) {
@@ -102,8 +117,23 @@ void BM_GameLoad(benchmark::State& state) {
 } // namespace
 
 // Back to back, and each load after 3 s of idling (untimed), one a repetition.
-BENCHMARK(BM_GameLoad)->ArgName("idle")->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameLoad)
+BENCHMARK_CAPTURE(BM_GameLoad, jpeg420, FileKind::Jpeg420)
+    ->ArgName("idle")
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameLoad, jpeg420, FileKind::Jpeg420)
+    ->ArgName("idle")
+    ->Arg(3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameLoad, bmp24, FileKind::Bmp24)
+    ->ArgName("idle")
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameLoad, bmp24, FileKind::Bmp24)
     ->ArgName("idle")
     ->Arg(3)
     ->Iterations(1)

@@ -4,6 +4,8 @@
 #include "PictureFile.h"
 
 #include <cstring>
+#include <pthread.h>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -49,6 +51,10 @@ void releaseInBackground(PictureCopies replaced) {
         // Nothing else holds the pictures, so the thread may outlive its
         // caller, and the program too.
         std::thread([copies = std::move(replaced)]() mutable {
+            // Only on a core nothing else wants: the new picture is being
+            // painted meanwhile, in as many threads as there are cores.
+            const sched_param idle{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
             copies = PictureCopies{};
         }).detach();
     } catch (const std::system_error&) {
