@@ -5,15 +5,29 @@
 // stdout as a binary PPM; on failure prints the error report's text to
 // stderr and exits 1. A JPEG's rows go out as they are decoded, so a fatal
 // error found after the first rows leaves those rows on stdout.
+//
+// Built twice from this file: picture-dump reads JPEG and .bmp files itself
+// and hands every other name to picture-dump-qt beside it, which reads
+// everything, Qt's formats too. Starting with Qt's libraries loaded costs a
+// process some 10 ms, as long as a tenth of a 24-megapixel photo's
+// decoding, and only the files that may need Qt's reader should pay it.
 #include "board/Error.h"
+#include "picture/OwnFormats.h"
+#if defined(ZUV_DUMP_WITH_QT)
 #include "picture/PictureFile.h"
+#endif
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -190,6 +204,28 @@ private:
     std::thread writer_;
 };
 
+#if defined(ZUV_DUMP_WITH_QT)
+zuv::Bitmap loadWhole(const std::string& path) {
+    return zuv::loadPictureFile(path, 24);
+}
+#else
+zuv::Bitmap loadWhole(const std::string& path) {
+    return zuv::loadOwnFormatFile(path, 24);
+}
+
+// Runs picture-dump-qt, from this program's folder, in this process's place.
+int runWithQt(char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string helper = (self.parent_path() / "picture-dump-qt").string();
+    if (!error)
+        ::execv(helper.c_str(), argv);
+    std::fprintf(stderr, "picture-dump: can't run %s: %s\n", helper.c_str(),
+                 error ? error.message().c_str() : std::strerror(errno));
+    return 1;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -197,6 +233,10 @@ int main(int argc, char** argv) {
         std::fputs("usage: picture-dump FILE\n", stderr);
         return 2;
     }
+#if !defined(ZUV_DUMP_WITH_QT)
+    if (!zuv::isOwnFormatName(argv[1]))
+        return runWithQt(argv);
+#endif
     try {
         {
             PpmWriter ppm(stdout);
@@ -205,7 +245,7 @@ int main(int argc, char** argv) {
                 return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
             }
         }
-        const zuv::Bitmap picture = zuv::loadPictureFile(argv[1], 24);
+        const zuv::Bitmap picture = loadWhole(argv[1]);
         std::printf("P6\n%d %d\n255\n", picture.width(), picture.height());
         const RowConverter convert = rowConverter();
         std::vector<unsigned char> line(std::size_t(picture.width()) * 3);

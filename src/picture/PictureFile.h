@@ -2,6 +2,7 @@
 #pragma once
 
 #include "JpegDecoder.h"
+#include "OwnFormats.h"
 #include "board/Bitmap.h"
 
 #include <string>
@@ -13,12 +14,6 @@ namespace zuv {
 // WebP, TIFF …) by Qt's reader, and every other name is read as a Windows
 // bitmap. Throws zuv::Error with the message the player sees.
 Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel = 24);
-
-// For a file that loadPictureFile decodes as JPEG: the same reading and
-// decoding with the rows handed to `sink` as they come (decodeJpegRows), and
-// true. False, with nothing given to the sink, for any other file and for a
-// photo that its EXIF block turns.
-bool loadJpegFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel = 24);
 
 // The same for every file whose reader gives rows as it goes: a JPEG as
 // above, and an uncompressed Windows bitmap (readBmpRows). False, with

@@ -4,7 +4,9 @@
 // sample pictures that ship beside the game.
 #include "ExifTestFiles.h"
 #include "JpegTestFiles.h"
+#include "board/Error.h"
 #include "picture/JpegDecoder.h"
+#include "picture/PictureFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +138,72 @@ TEST_F(PictureDump, BadFileExitsWithTheErrorReportText) {
         EXPECT_EQ(dump.err, c.message);
         EXPECT_TRUE(dump.out.empty()) << c.file;
     }
+}
+
+// picture-dump reads JPEG and .bmp names itself and hands the others to
+// picture-dump-qt: each kind of name still reaches the reader the game's
+// load picks, with its pixels or its error.
+TEST_F(PictureDump, EveryNameGoesToTheReaderTheGamePicks) {
+    const std::string ppm = dir.file("pattern.ppm");
+    test::writePpm(ppm, test::testPattern(23, 17));
+    const std::string bmp = dir.file("pattern.bmp");
+    ASSERT_EQ(run("convert " + quoted(ppm) + " BMP3:" + quoted(bmp)), 0);
+    const std::vector<uint8_t> bmpBytes = bytesOf(bmp);
+    std::vector<std::string> files;
+    for (const char* name : {"upper.BMP", "device.dib", "no-extension", "bitmap.png"}) {
+        files.push_back(dir.file(name));
+        test::writeBytes(files.back(), bmpBytes);
+    }
+    const std::string png = dir.file("pattern.png");
+    ASSERT_EQ(run("convert " + quoted(ppm) + " PNG24:" + quoted(png)), 0);
+    files.push_back(png);
+
+    for (const std::string& file : files) {
+        std::string message;
+        Bitmap picture;
+        try {
+            picture = loadPictureFile(file);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        const DumpResult dump = pictureDump(dir, file);
+
+        if (message.empty()) {
+            const std::string expected = dir.file("expected.ppm");
+            test::writePpm(expected, picture);
+            EXPECT_EQ(dump.exitCode, 0) << file;
+            EXPECT_EQ(dump.err, "") << file;
+            EXPECT_TRUE(dump.out == bytesOf(expected)) << file;
+        } else {
+            EXPECT_EQ(dump.exitCode, 1) << file;
+            // Qt's PNG plugin may have its say first.
+            EXPECT_TRUE(dump.err.ends_with(errorReportText(message) + "\n")) << dump.err;
+        }
+    }
+}
+
+// Without picture-dump-qt beside it, picture-dump still reads JPEG and
+// bitmap files and says why it can't read the others.
+TEST_F(PictureDump, WithoutItsQtHalfSaysSoForOtherFormats) {
+    const std::string alone = dir.file("alone");
+    std::filesystem::create_directory(alone);
+    const std::string dump = alone + "/picture-dump";
+    std::filesystem::copy_file(kPictureDump, dump);
+    const std::string jpg =
+        test::makeJpeg(dir, "pattern", test::testPattern(30, 20), "-sample 2x2");
+    const std::string png = dir.file("pattern.png");
+    ASSERT_EQ(run("convert " + quoted(jpg) + " PNG24:" + quoted(png)), 0);
+    const std::string out = dir.file("alone.out"), err = dir.file("alone.err");
+    const auto dumpAlone = [&](const std::string& file) {
+        return run(quoted(dump) + " " + quoted(file) + " >" + quoted(out) + " 2>" + quoted(err));
+    };
+
+    EXPECT_EQ(dumpAlone(jpg), 0);
+    EXPECT_TRUE(bytesOf(out) == pictureDump(dir, jpg).out);
+    EXPECT_EQ(dumpAlone(png), 1);
+    EXPECT_TRUE(bytesOf(out).empty());
+    EXPECT_EQ(textOf(err).rfind("picture-dump: can't run " + alone + "/picture-dump-qt: ", 0), 0u)
+        << textOf(err);
 }
 
 // The 24-bit bitmap as make-pictures writes it: its header fields checked
