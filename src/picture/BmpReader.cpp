@@ -5,8 +5,10 @@
 #include "BmpHeader.h"
 #include "BmpRle.h"
 #include "BmpRows.h"
+#include "PageFaulter.h"
 
 #include <algorithm>
+#include <optional>
 
 // The checks run in a fixed order, so that a broken file always gives the
 // same message: the signature ("Bitmap image is not valid" when it is
@@ -71,29 +73,6 @@ BmpPalette readPalette(std::span<const uint8_t> file, const BmpHeader& h, uint64
     return palette;
 }
 
-Bitmap readRows(std::span<const uint8_t> data, const BmpHeader& h, const BmpPalette& palette) {
-    // 64-bit: width alone may reach 2^31 - 1 pixels of 32 bits. The pixel limit
-    // has already bounded width × height, so these products cannot overflow.
-    const uint64_t rowBits = uint64_t(h.width) * uint64_t(h.bitsPerPixel);
-    const uint64_t rowBytes = (rowBits + 7) / 8;
-    const uint64_t stride = (rowBits + 31) / 32 * 4;
-    // The last row's padding is not pixel data; a file may stop without it.
-    const uint64_t needed = (uint64_t(h.height) - 1) * stride + rowBytes;
-    if (needed > data.size())
-        throw Error(kBmpReadError); // before allocating: the file cannot fill the picture
-
-    Bitmap picture = Bitmap::uninitialised(h.width, h.height);
-    const BmpRowDecoder decoder(h.bitsPerPixel, h.masks, palette);
-    BmpCursor in(data);
-    for (int32_t y = 0; y < h.height; ++y) {
-        if (y > 0)
-            in.skip(stride - rowBytes);
-        const int32_t to = h.topDown ? y : h.height - 1 - y;
-        decoder.decode(in.take(rowBytes), picture.row(to), h.width);
-    }
-    return picture;
-}
-
 } // namespace
 
 namespace {
@@ -118,33 +97,19 @@ Prepared prepare(std::span<const uint8_t> file) {
     return {header, palette, file.subspan(layout.pixelStart)};
 }
 
-} // namespace
-
-Bitmap readBmp(std::span<const uint8_t> file) {
-    if (file.empty())
-        return Bitmap();
-    const Prepared p = prepare(file);
-    if (p.header.encoding == BmpEncoding::Plain)
-        return readRows(p.data, p.header, p.palette);
-    // Run-length data may end anywhere: what it leaves out is black.
-    return decodeBmpRle(p.data, p.header.encoding == BmpEncoding::Rle8 ? 8 : 4, p.header.width,
-                        p.header.height, p.palette);
-}
-
-bool readBmpRows(std::span<const uint8_t> file, RowSink& sink) {
-    if (file.empty())
-        return false;
-    const Prepared p = prepare(file);
+// An uncompressed file's rows into `sink`, top-down, a strip at a time.
+void readPlainRows(const Prepared& p, RowSink& sink) {
     const BmpHeader& h = p.header;
-    if (h.encoding != BmpEncoding::Plain)
-        return false;
-    // readRows's sizes and check, all before the sink hears of the picture.
+    // 64-bit: width alone may reach 2^31 - 1 pixels of 32 bits. The pixel
+    // limit has already bounded width × height, so these products cannot
+    // overflow.
     const uint64_t rowBits = uint64_t(h.width) * uint64_t(h.bitsPerPixel);
     const uint64_t rowBytes = (rowBits + 7) / 8;
     const uint64_t stride = (rowBits + 31) / 32 * 4;
+    // The last row's padding is not pixel data; a file may stop without it.
     const uint64_t needed = (uint64_t(h.height) - 1) * stride + rowBytes;
     if (needed > p.data.size())
-        throw Error(kBmpReadError);
+        throw Error(kBmpReadError); // before the sink hears of the picture
 
     const BmpRowDecoder decoder(h.bitsPerPixel, h.masks, p.palette);
     sink.begin(h.width, h.height);
@@ -160,6 +125,51 @@ bool readBmpRows(std::span<const uint8_t> file, RowSink& sink) {
         }
         sink.rowsDone(first, count);
     }
+}
+
+// The rows straight into one picture of its own, whose pages another core
+// maps in ahead of them.
+class WholePicture : public RowSink {
+public:
+    void begin(int32_t width, int32_t height) override {
+        picture_ = Bitmap::uninitialised(width, height);
+        faulter_.emplace(picture_);
+    }
+    Rgb* rowsAt(int32_t first, int32_t) override { return picture_.row(first); }
+    void rowsDone(int32_t, int32_t) override {}
+    Bitmap take() {
+        faulter_.reset();
+        return std::move(picture_);
+    }
+
+private:
+    Bitmap picture_;
+    std::optional<PageFaulter> faulter_; // goes before the picture
+};
+
+} // namespace
+
+Bitmap readBmp(std::span<const uint8_t> file) {
+    if (file.empty())
+        return Bitmap();
+    const Prepared p = prepare(file);
+    if (p.header.encoding == BmpEncoding::Plain) {
+        WholePicture picture;
+        readPlainRows(p, picture);
+        return picture.take();
+    }
+    // Run-length data may end anywhere: what it leaves out is black.
+    return decodeBmpRle(p.data, p.header.encoding == BmpEncoding::Rle8 ? 8 : 4, p.header.width,
+                        p.header.height, p.palette);
+}
+
+bool readBmpRows(std::span<const uint8_t> file, RowSink& sink) {
+    if (file.empty())
+        return false;
+    const Prepared p = prepare(file);
+    if (p.header.encoding != BmpEncoding::Plain)
+        return false;
+    readPlainRows(p, sink);
     return true;
 }
 
