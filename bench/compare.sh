@@ -207,7 +207,7 @@ jpeg_bytes=$(stat -L -c %s "$work/j420.jpg")
 
 say "== in process (Google Benchmark), $runs repetitions each"
 ZUV_BENCH_PICTURES=$pictures "${pin[@]}" "$bench" \
-    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|FreshPicture|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture)(/|$)' \
+    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|FreshPicture|PictureMemory|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture)(/|$)' \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench.txt"
@@ -420,12 +420,14 @@ done
 echo
 echo "## Fresh memory"
 echo
-echo "A picture's memory written once straight after allocating it, as every load does, and the"
-echo "loads that pay it, back to back and each after 3 s idle (medians)."
+echo "A picture's memory written once straight after allocating it, as every load does: fresh"
+echo "from the system, and as a picture takes it, reusing the last pictures' mappings; and the"
+echo "loads, back to back and each after 3 s idle (medians)."
 echo
 echo "| Measure | Back to back | After 3 s idle |"
 echo "|---|---|---|"
-echo "| Fresh memory for a 6000 × 4000 picture (96 MB) | $(msf "$(ms BM_FreshPicture/mp:24/idle:0)") | $(msf "$(ms BM_FreshPicture/mp:24/idle:3)") |"
+echo "| Fresh memory from the system for a 6000 × 4000 picture (96 MB) | $(msf "$(ms BM_FreshPicture/mp:24/idle:0)") | $(msf "$(ms BM_FreshPicture/mp:24/idle:3)") |"
+echo "| A picture's memory (Bitmap), 6000 × 4000 | $(msf "$(ms BM_PictureMemory/mp:24/idle:0)") | $(msf "$(ms BM_PictureMemory/mp:24/idle:3)") |"
 echo "| BMP 24-bit load, ours | $(msf "$(ms BM_BmpOurs/mp:24/idle:0)") | $(msf "$(ms BM_BmpOurs/mp:24/idle:3)") |"
 echo "| BMP 24-bit load, QImageReader | $(msf "$(ms BM_BmpQt/mp:24/idle:0)") | $(msf "$(ms BM_BmpQt/mp:24/idle:3)") |"
 echo "| JPEG 4:2:0 load, ours | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:0)") | $(msf "$(ms BM_JpegOurs/kind:0/mp:24/idle:3)") |"
@@ -484,7 +486,8 @@ for side in 18 10 1; do per_pixel_row "Shuffle command, side $side" "BM_Shuffle/
 per_pixel_row "Pair of clicks, side 18 (per pixel of the picture)" "BM_Pair/"
 for side in 18 10 1; do per_pixel_row "Peek's redraw, side $side" "BM_Peek/side:$side/"; done
 for side in 18 1; do per_pixel_row "Outlines, side $side" "BM_Outlines/side:$side/"; done
-per_pixel_row "Fresh memory for the picture" "BM_FreshPicture/" /idle:0
+per_pixel_row "Fresh memory from the system for the picture" "BM_FreshPicture/" /idle:0
+per_pixel_row "A picture's memory (Bitmap)" "BM_PictureMemory/" /idle:0
 per_pixel_row "BMP load, ours" "BM_BmpOurs/" /idle:0
 per_pixel_row "BMP load, QImageReader" "BM_BmpQt/" /idle:0
 names=(4:2:0 4:4:4 progressive grayscale)

@@ -3,9 +3,12 @@
 // on their own with the same file: Qt's QImageReader for a Windows bitmap,
 // a bare libjpeg decode (rows into a strip, thrown away) for a JPEG.
 //
-// Every load takes fresh memory for its picture, whose price depends on how
-// long ago the system got it back: BM_FreshPicture measures that part alone,
-// and the cases with idle:3 wait 3 s (untimed) before each load, as a player
+// Fresh memory from the system costs a page fault and a cleared page every
+// 4 KiB, a price that depends on how long ago the system got it back:
+// BM_FreshPicture measures that alone, with a mapping of its own as a
+// reader without a store of its own takes it. A picture reuses the last
+// pictures' mappings where it can (Bitmap); BM_PictureMemory measures that.
+// The cases with idle:3 wait 3 s (untimed) before each load, as a player
 // does between pictures, where idle:0 load back to back.
 #include "BenchPictures.h"
 #include "picture/FileData.h"
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <jpeglib.h>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -36,6 +40,24 @@ void idleBeforeLoad(benchmark::State& state, int64_t seconds) {
 
 // A picture's fresh memory: allocated, every pixel written once, freed.
 void BM_FreshPicture(benchmark::State& state) {
+    const PictureSize size = sizeFor(int(state.range(0)));
+    const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * sizeof(Rgb);
+    for (auto _ : state) {
+        idleBeforeLoad(state, state.range(1));
+        void* pixels =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels == MAP_FAILED) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        std::memset(pixels, 0xFF, bytes);
+        benchmark::DoNotOptimize(pixels);
+        ::munmap(pixels, bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(size.width) * size.height);
+}
+
+void BM_PictureMemory(benchmark::State& state) {
     const PictureSize size = sizeFor(int(state.range(0)));
     for (auto _ : state) {
         idleBeforeLoad(state, state.range(1));
@@ -158,6 +180,8 @@ void afterIdle(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_FreshPicture)->Apply(sizesWarm);
 BENCHMARK(BM_FreshPicture)->Apply(afterIdle);
+BENCHMARK(BM_PictureMemory)->Apply(sizesWarm);
+BENCHMARK(BM_PictureMemory)->Apply(afterIdle);
 BENCHMARK(BM_BmpOurs)->Apply(sizesWarm);
 BENCHMARK(BM_BmpOurs)->Apply(afterIdle);
 BENCHMARK(BM_BmpQt)->Apply(sizesWarm);

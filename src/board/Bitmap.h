@@ -31,8 +31,9 @@ struct PictureSize {
 };
 
 namespace detail {
-// Large pictures live in a mapping of their own, given back to the system
-// whole when the picture goes. Small ones come from the ordinary heap.
+// Large pictures live in a mapping of their own, kept for the next large
+// pictures when the picture goes (the last two of them) or given back to
+// the system whole. Small ones come from the ordinary heap.
 struct PixelRelease {
     std::size_t mappedBytes = 0; // 0: from new[]
     void operator()(Rgb* p) const;

@@ -36,6 +36,13 @@ const Bitmap& pattern() {
     return b;
 }
 
+// Large enough (8.8 MB a copy) for the source to be copied on a thread of
+// its own behind the decoder.
+const Bitmap& largePattern() {
+    static const Bitmap b = testPattern(2200, 1003);
+    return b;
+}
+
 std::vector<Rgb> greys() {
     std::vector<Rgb> palette;
     for (int i = 0; i < 256; ++i)
@@ -81,6 +88,16 @@ const CopiesCase kCopiesCases[] = {
      [](const TempFolder& d) {
          const std::string path = d.file("pattern.bmp");
          writeBytes(path, bmp24(pattern()));
+         return path;
+     },
+     24, true},
+    {"Jpeg420Large",
+     [](const TempFolder& d) { return makeJpeg(d, "large", largePattern(), "-sample 2x2"); }, 24,
+     true},
+    {"Bmp24Large",
+     [](const TempFolder& d) {
+         const std::string path = d.file("large.bmp");
+         writeBytes(path, bmp24(largePattern()));
          return path;
      },
      24, true},
@@ -133,29 +150,34 @@ INSTANTIATE_TEST_SUITE_P(Files, PictureCopiesLoad, ::testing::ValuesIn(kCopiesCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file whose error comes after its rows have begun: the load throws
-// loadPictureFile's error and hands back nothing.
+// loadPictureFile's error and hands back nothing, also while the large
+// picture's copier is at work.
 TEST(PictureCopiesErrors, AFileFailingAfterItsRowsThrowsAsTheWholeRead) {
     TempFolder dir;
-    const std::vector<uint8_t> bad = failingAfterRows(bytesOf(jpeg(dir, "-sample 2x2")));
-    const std::string path = dir.file("bad.jpg");
-    writeBytes(path, bad);
+    for (const Bitmap* picture : {&pattern(), &largePattern()}) {
+        const std::vector<uint8_t> bad =
+            failingAfterRows(bytesOf(makeJpeg(dir, "pattern", *picture, "-sample 2x2")));
+        const std::string path = dir.file("bad.jpg");
+        writeBytes(path, bad);
 
-    const auto errorOf = [](const std::function<void()>& load) {
-        try {
-            load();
-        } catch (const Error& e) {
-            return std::string(e.what());
+        const auto errorOf = [](const std::function<void()>& load) {
+            try {
+                load();
+            } catch (const Error& e) {
+                return std::string(e.what());
+            }
+            return std::string();
+        };
+        for (int screenBits : {24, 8}) {
+            BeginSink sink;
+            const std::string rowsError =
+                errorOf([&] { loadJpegFileRows(path, sink, screenBits); });
+            EXPECT_TRUE(sink.begun) << screenBits;
+            const std::string wholeError = errorOf([&] { loadPictureFile(path, screenBits); });
+            EXPECT_EQ(rowsError, wholeError) << screenBits;
+            EXPECT_EQ(rowsError.rfind("JPEG error #", 0), 0u) << rowsError;
+            EXPECT_EQ(errorOf([&] { loadPictureCopies(path, screenBits); }), wholeError);
         }
-        return std::string();
-    };
-    for (int screenBits : {24, 8}) {
-        BeginSink sink;
-        const std::string rowsError = errorOf([&] { loadJpegFileRows(path, sink, screenBits); });
-        EXPECT_TRUE(sink.begun) << screenBits;
-        const std::string wholeError = errorOf([&] { loadPictureFile(path, screenBits); });
-        EXPECT_EQ(rowsError, wholeError) << screenBits;
-        EXPECT_EQ(rowsError.rfind("JPEG error #", 0), 0u) << rowsError;
-        EXPECT_EQ(errorOf([&] { loadPictureCopies(path, screenBits); }), wholeError);
     }
 }
 
@@ -196,27 +218,50 @@ TEST(PictureCopiesErrors, ABitmapRefusedIsRefusedBeforeAnyRow) {
 } // namespace
 
 namespace {
-// The process's resident memory, in kB.
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
+// From /proc/self/smaps_rollup, in kB: the resident memory, and how much of
+// it is marked free, for the kernel to take whenever it needs it.
+struct Memory {
+    long resident = -1;
+    long lazyFree = -1;
+    long held() const { return resident - lazyFree; }
+};
+Memory memoryNow() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    Memory m;
+    std::string key;
+    long kb = 0;
+    while (rollup >> key) {
+        if (key == "Rss:" && rollup >> kb)
+            m.resident = kb;
+        else if (key == "LazyFree:" && rollup >> kb)
+            m.lazyFree = kb;
+    }
+    return m;
 }
 } // namespace
 
-TEST(PictureCopiesRelease, ReplacedCopiesGoBackToTheSystemSoonAfter) {
-    PictureCopies replaced{Bitmap::filled(4096, 2048, kWhite), Bitmap::filled(4096, 2048, kBlack)};
-    const long before = residentKb();
-    ASSERT_GT(before, 64 * 1024);
-    releaseInBackground(std::move(replaced));
-    // 64 MiB were resident; nearly all of it must go within a few seconds.
-    long now = residentKb();
-    for (int i = 0; i < 500 && before - now < 60 * 1024; ++i) {
+// Loads one after another, each freeing the last one's copies: what they
+// freed is soon given back or free for the kernel to take, and at most the
+// last two copies' memory stays resident for the next load.
+TEST(PictureCopiesRelease, ReplacedCopiesAreSoonFreeForTheSystem) {
+    constexpr long kCopyKb = 4096L * 2048 * 4 / 1024; // 32 MiB
+    const Memory before = memoryNow();
+    ASSERT_GE(before.lazyFree, 0) << "no smaps_rollup";
+    for (int load = 0; load < 6; ++load)
+        releaseInBackground(
+            {Bitmap::filled(4096, 2048, kWhite), Bitmap::filled(4096, 2048, kBlack)});
+
+    const auto settled = [&](const Memory& m) {
+        return m.held() - before.held() <= kCopyKb / 2 &&
+               m.resident - before.resident <= 2 * kCopyKb + kCopyKb / 2;
+    };
+    Memory now = memoryNow();
+    for (int i = 0; i < 500 && !settled(now); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        now = residentKb();
+        now = memoryNow();
     }
-    EXPECT_GE(before - now, 60 * 1024) << "resident " << before << " kB, then " << now << " kB";
+    EXPECT_LE(now.held() - before.held(), kCopyKb / 2)
+        << "held " << before.held() << " kB, then " << now.held() << " kB";
+    EXPECT_LE(now.resident - before.resident, 2 * kCopyKb + kCopyKb / 2)
+        << "resident " << before.resident << " kB, then " << now.resident << " kB";
 }
