@@ -229,7 +229,10 @@ if command -v Xvfb >/dev/null; then
     say "== game load in a real window (Xvfb), on CPUs $view_cpus, $runs repetitions each"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/xdisplay" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for ((i = 0; i < 50 && ! -s "$work/xdisplay"; i++)); do sleep 0.1; done
+    for ((i = 0; i < 50; i++)); do
+        if [ -s "$work/xdisplay" ]; then break; fi
+        sleep 0.1
+    done
     display=:$(head -1 "$work/xdisplay")
     wm_pid=
     if command -v openbox >/dev/null; then

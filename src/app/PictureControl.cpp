@@ -50,6 +50,20 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
 void PictureControl::noteDrawn(const Rect& r, bool line) {
     const Bitmap& b = canvas_.bitmap();
     const std::size_t stride = std::size_t(b.width());
+    if (!line) {
+        // A new picture, or the whole of it drawn again, leaves no lines:
+        // the mask is cleared only when the next line comes, and until then
+        // the reduced view has none to read.
+        if (noLines_)
+            return;
+        if (r.left <= 0 && r.top <= 0 && r.right >= b.width() && r.bottom >= b.height()) {
+            noLines_ = true;
+            return;
+        }
+    } else if (noLines_) {
+        lines_.assign(b.pixelCount(), 0);
+        noLines_ = false;
+    }
     if (lines_.size() != b.pixelCount())
         lines_.assign(b.pixelCount(), 0);
     bool newLine = false;
@@ -225,10 +239,10 @@ QRect PictureControl::frameArea(const Rect& block) const {
 void PictureControl::paintReduced(QPainter& painter, const QRegion& dirty, const QPoint& origin) {
     // The reduced copy catches up with the canvas first, where it is stale.
     const Bitmap& b = canvas_.bitmap();
-    if (lines_.size() != b.pixelCount())
+    if (!noLines_ && lines_.size() != b.pixelCount())
         lines_.assign(b.pixelCount(), 0);
     const int threads = std::min(kViewThreads, QThread::idealThreadCount());
-    reducedView_.refresh(b, lines_.data(), reducedStale_, threads);
+    reducedView_.refresh(b, noLines_ ? nullptr : lines_.data(), reducedStale_, threads);
     reducedStale_.clear();
     const Bitmap& v = reducedView_.bitmap();
     QImage image(reinterpret_cast<const uchar*>(v.data()), v.width(), v.height(),

@@ -98,6 +98,7 @@ private:
     QSize view_;                 // in device pixels
     QSize atLeast_;              // the control's least size, logical
     std::vector<uint8_t> lines_; // per canvas pixel: non-zero on a pen line
+    bool noLines_ = true;        // no pixel is, whatever lines_ holds
     ReducedView reducedView_;
     std::vector<Rect> reducedStale_; // view pixels to work out again, device pixels of the view
 };

@@ -27,8 +27,9 @@ using LineRecords = std::vector<std::pair<int32_t, Rgb>>;
 
 // acc[x] (four 16-bit channels) gets w times canvas pixel x, a line pixel
 // counting as nothing; `records` (for a row whose centre lies in the view
-// row) collects the line pixels.
-template <bool kFirst>
+// row) collects the line pixels. Without kMasked there are none, and no
+// mask is read.
+template <bool kFirst, bool kMasked>
 void accumulateRow(int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n, int16_t w,
                    LineRecords* records, int32_t x0) {
     const __m128i zero = _mm_setzero_si128();
@@ -36,8 +37,9 @@ void accumulateRow(int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n,
     int32_t x = 0;
     for (; x + 4 <= n; x += 4) {
         __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        uint32_t m;
-        std::memcpy(&m, mask + x, sizeof m);
+        uint32_t m = 0;
+        if constexpr (kMasked)
+            std::memcpy(&m, mask + x, sizeof m);
         if (m != 0) {
             __m128i lanes = _mm_cvtsi32_si128(int(m));
             lanes = _mm_unpacklo_epi8(lanes, lanes);
@@ -60,8 +62,9 @@ void accumulateRow(int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n,
         }
     }
     for (; x < n; ++x) {
-        const Rgb p = mask[x] ? 0 : row[x];
-        if (mask[x] && records)
+        const bool line = kMasked && mask[x];
+        const Rgb p = line ? 0 : row[x];
+        if (line && records)
             records->emplace_back(x0 + x, row[x]);
         for (int c = 0; c < 4; ++c) {
             const auto v = int16_t(((p >> (8 * c)) & 0xFF) * uint32_t(w));
@@ -193,11 +196,19 @@ void ReducedView::refreshRows(const Bitmap& canvas, const uint8_t* lines, const 
             const int32_t y = y0 + k;
             const int16_t w = rows_.weight[std::size_t(rows_.offset[rj] + k)];
             LineRecords* rec = rows_.centreOf(y) == j ? &records : nullptr;
+            const Rgb* row = canvas.row(y) + sx0;
+            if (!lines) {
+                if (k == 0)
+                    accumulateRow<true, false>(acc.data(), row, nullptr, n, w, rec, sx0);
+                else
+                    accumulateRow<false, false>(acc.data(), row, nullptr, n, w, rec, sx0);
+                continue;
+            }
             const uint8_t* mask = lines + std::size_t(y) * stride + std::size_t(sx0);
             if (k == 0)
-                accumulateRow<true>(acc.data(), canvas.row(y) + sx0, mask, n, w, rec, sx0);
+                accumulateRow<true, true>(acc.data(), row, mask, n, w, rec, sx0);
             else
-                accumulateRow<false>(acc.data(), canvas.row(y) + sx0, mask, n, w, rec, sx0);
+                accumulateRow<false, true>(acc.data(), row, mask, n, w, rec, sx0);
         }
 
         Rgb* out = view_.row(j);

@@ -26,8 +26,8 @@ public:
     // The view rectangle whose pixels depend on a rectangle of the canvas.
     Rect viewRectOf(const Rect& canvas) const;
     // Works out the view pixels of `viewRect` again from the canvas and its
-    // line mask (one byte per canvas pixel, non-zero on a pen line), in up
-    // to `threads` threads for a large rectangle.
+    // line mask (one byte per canvas pixel, non-zero on a pen line; nullptr
+    // where no pixel is), in up to `threads` threads for a large rectangle.
     void refresh(const Bitmap& canvas, const uint8_t* lines, const Rect& viewRect, int threads);
     // The same for several rectangles at once, shared out together.
     void refresh(const Bitmap& canvas, const uint8_t* lines, std::span<const Rect> viewRects,

@@ -4,8 +4,8 @@
 #include "PictureFile.h"
 
 #include <cstring>
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <system_error>
 #include <thread>
 
@@ -115,10 +115,11 @@ void releaseInBackground(PictureCopies replaced) {
         // Nothing else holds the pictures, so the thread may outlive its
         // caller, and the program too.
         std::thread([copies = std::move(replaced)]() mutable {
-            // Only on a core nothing else wants: the new picture is being
-            // painted meanwhile, in as many threads as there are cores.
-            const sched_param idle{};
-            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+            // Behind everything else: the new picture is being painted
+            // meanwhile, in as many threads as there are cores. Lowest
+            // priority rather than idle-only, so that a busy machine still
+            // frees them before the next load wants the memory.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
             copies = PictureCopies{};
         }).detach();
     } catch (const std::system_error&) {

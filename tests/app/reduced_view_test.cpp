@@ -129,6 +129,13 @@ TEST_P(Reduction, AveragesTheAreaAndDrawsTheLinesCrisp) {
     const std::vector<uint8_t> none(flat.pixelCount(), 0);
     view.refresh(flat, none.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
     EXPECT_EQ(view.bitmap(), Bitmap::filled(c.viewWidth, c.viewHeight, rgb(200, 100, 50)));
+
+    // No mask at all is a mask without lines.
+    const std::vector<uint8_t> noLines(p.canvas.pixelCount(), 0);
+    view.refresh(p.canvas, noLines.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
+    const Bitmap unmasked = view.bitmap();
+    view.refresh(p.canvas, nullptr, Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
+    EXPECT_EQ(view.bitmap(), unmasked);
 }
 
 TEST_P(Reduction, APartRefreshedAloneMatchesTheWhole) {
