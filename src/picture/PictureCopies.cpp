@@ -5,9 +5,9 @@
 
 #include <cstring>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace zuv {
 
