@@ -101,10 +101,13 @@ void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32
     sample(out, in, columns, n, limit);
 }
 
-// A batch that writes this much goes past the caches: it would only push
-// out what they hold, and writing whole lines without reading them first
-// saves a third of the memory traffic.
-constexpr std::size_t kStreamingBytes = std::size_t(32) << 20;
+// A batch that writes this much goes past the inner caches: it would only
+// push out what they hold, and writing whole lines without reading them
+// first saves a third of the memory traffic. Ordinary stores read each line
+// in before they write it, and a block's rows are a few hundred pixels, too
+// short for the C library's own copy to write past the caches: a 6-megapixel
+// shuffle of 1 × 1 blocks (24 MB) takes 0.85 of the time streamed.
+constexpr std::size_t kStreamingBytes = std::size_t(8) << 20;
 
 #if defined(__SSE2__)
 // Copies n pixels with non-temporal stores for the whole 64-byte lines of
@@ -207,42 +210,43 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
         written += cols * std::size_t(p.clip.bottom - p.clip.top) * sizeof(Rgb);
         widest = std::max(widest, cols);
     }
-    const bool streaming = kCanStream && written >= kStreamingBytes && &src != &dst;
+    const bool apart = &src != &dst;
+    const bool streaming = kCanStream && apart && written >= kStreamingBytes;
     // Where rows are streamed, a sampled row is put together here first.
     const auto row = std::make_unique_for_overwrite<Rgb[]>(streaming ? widest : 0);
 
-    auto copyRow = [&](Prepared& p, int32_t y) {
+    auto copy = [&](Rgb* out, const Rgb* in, int32_t n) {
+        if (streaming)
+            streamRow(out, in, n);
+        else
+            std::memmove(out, in, std::size_t(n) * sizeof(Rgb));
+    };
+    // Columns [left, right) of the job's row y.
+    auto copyRow = [&](Prepared& p, int32_t y, int32_t left, int32_t right) {
         const int32_t sy = mapCoordinate(y - p.toTop, p.dh, p.sh, p.fromTop, src.height());
-        const int32_t cols = p.clip.right - p.clip.left;
+        const int32_t skip = left - p.clip.left, cols = right - left;
         const int32_t* map = columns.data() + p.columns;
-        Rgb* out = dst.row(y) + p.clip.left;
+        Rgb* out = dst.row(y) + left;
         if (p.straight) {
-            if (streaming)
-                streamRow(out, src.row(sy) + map[0], cols);
-            else
-                std::memmove(out, src.row(sy) + map[0], std::size_t(cols) * sizeof(Rgb));
+            copy(out, src.row(sy) + map[0] + skip, cols);
         } else if (!p.repeats) {
             if (streaming) {
-                sampleRow(row.get(), src.row(sy), map, cols, src.width());
+                sampleRow(row.get(), src.row(sy), map + skip, cols, src.width());
                 streamRow(out, row.get(), cols);
             } else {
-                sampleRow(out, src.row(sy), map, cols, src.width());
+                sampleRow(out, src.row(sy), map + skip, cols, src.width());
             }
         } else {
             Rgb* line = lines.get() + p.line;
             if (sy != p.lastSource) {
-                sampleRow(line, src.row(sy), map, cols, src.width());
+                sampleRow(line, src.row(sy), map, p.clip.right - p.clip.left, src.width());
                 p.lastSource = sy;
             }
-            if (streaming)
-                streamRow(out, line, cols);
-            else
-                std::memcpy(out, line, std::size_t(cols) * sizeof(Rgb));
+            copy(out, line + skip, cols);
         }
     };
 
-    // Bands of rows in which the same jobs are at work; within a row the jobs
-    // go in their order, so where two overlap the later one's pixels stay.
+    // Bands of rows in which the same jobs are at work.
     std::vector<int32_t> edges;
     edges.reserve(prepared.size() * 2 + 2);
     for (const Prepared& p : prepared) {
@@ -257,46 +261,69 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::vector<Prepared*> active;
     active.reserve(prepared.size());
-    // Spans of the whole picture that no active job covers, left to right.
-    std::vector<std::pair<int32_t, int32_t>> covered, gaps;
-    covered.reserve(prepared.size());
-    gaps.reserve(prepared.size() + 1);
+    // What a band's rows are made of: the columns [left, right) of a job's
+    // row, or of the whole picture where the job is null.
+    struct Piece {
+        int32_t left, right;
+        Prepared* job;
+    };
+    std::vector<Piece> pieces;
+    std::vector<int32_t> cuts;
+    std::vector<int32_t> owner; // per stretch between two cuts: the job that has it, or -1
     for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
         const int32_t top = edges[e], bottom = edges[e + 1];
         active.clear();
         for (Prepared& p : prepared)
             if (p.clip.top <= top && bottom <= p.clip.bottom)
                 active.push_back(&p);
-        gaps.clear();
-        if (whole && top < wholeBottom) {
-            covered.clear();
-            for (const Prepared* p : active)
-                covered.emplace_back(p->clip.left, p->clip.right);
-            std::sort(covered.begin(), covered.end());
-            int32_t x = 0;
-            for (const auto& [left, right] : covered) {
-                if (left > x)
-                    gaps.emplace_back(x, std::min(left, wholeRight));
-                x = std::max(x, right);
-                if (x >= wholeRight)
-                    break;
+        pieces.clear();
+        if (apart) {
+            // Where jobs overlap the later one's pixels stay: each column
+            // goes to the last job over it, or to the picture where no job
+            // is, and the row is written once, left to right.
+            const bool picture = whole && top < wholeBottom;
+            cuts.clear();
+            for (const Prepared* p : active) {
+                cuts.push_back(p->clip.left);
+                cuts.push_back(p->clip.right);
             }
-            if (x < wholeRight)
-                gaps.emplace_back(x, wholeRight);
-        }
-        for (int32_t y = top; y < bottom; ++y) {
-            for (const auto& [left, right] : gaps) {
-                if (left >= right)
+            if (picture) {
+                cuts.push_back(0);
+                cuts.push_back(wholeRight);
+            }
+            std::sort(cuts.begin(), cuts.end());
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+            owner.assign(cuts.empty() ? 0 : cuts.size() - 1, -1);
+            for (std::size_t k = 0; k < active.size(); ++k) {
+                const auto from = std::lower_bound(cuts.begin(), cuts.end(), active[k]->clip.left);
+                const auto to = std::lower_bound(from, cuts.end(), active[k]->clip.right);
+                std::fill(owner.begin() + (from - cuts.begin()),
+                          owner.begin() + (to - cuts.begin()), int32_t(k));
+            }
+            for (std::size_t i = 0; i < owner.size(); ++i) {
+                const int32_t left = cuts[i], right = cuts[i + 1];
+                Prepared* job = owner[i] >= 0 ? active[std::size_t(owner[i])] : nullptr;
+                if (!job && !(picture && right <= wholeRight))
                     continue;
-                if (streaming)
-                    streamRow(dst.row(y) + left, src.row(y) + left, right - left);
+                if (!pieces.empty() && pieces.back().job == job && pieces.back().right == left)
+                    pieces.back().right = right;
                 else
-                    std::memcpy(dst.row(y) + left, src.row(y) + left,
-                                std::size_t(right - left) * sizeof(Rgb));
+                    pieces.push_back(Piece{left, right, job});
             }
+        } else {
+            // Onto itself: the jobs whole and in their order, since a later
+            // one may read what an earlier one wrote.
             for (Prepared* p : active)
-                copyRow(*p, y);
+                pieces.push_back(Piece{p->clip.left, p->clip.right, p});
         }
+        for (int32_t y = top; y < bottom; ++y)
+            for (const Piece& piece : pieces) {
+                if (piece.job)
+                    copyRow(*piece.job, y, piece.left, piece.right);
+                else
+                    copy(dst.row(y) + piece.left, src.row(y) + piece.left,
+                         piece.right - piece.left);
+            }
     }
 #if defined(__SSE2__)
     if (streaming)

@@ -35,7 +35,9 @@ struct StretchJob {
 // the pixels of making them one after the other in their order. They are
 // made a row at a time across all of them: block after block, every short
 // row ends in a jump to the next, and on a large picture that runs at half
-// the speed of the one long stream that a row across all blocks is.
+// the speed of the one long stream that a row across all blocks is. Each
+// row is written once, left to right: where copies overlap, only the later
+// one writes the shared pixels.
 void stretchCopies(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs);
 
 // drawAt00(dst, src) followed by stretchCopies(dst, src, jobs), with exactly
