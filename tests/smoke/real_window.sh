@@ -99,19 +99,31 @@ pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,
 if [ -n "$big" ]; then
   # The peek shows the solved picture for a second: its screenshot at the
   # centres of a few cells against the picture reduced to the view.
-  xdotool windowfocus --sync "$wid" || true
-  xdotool key F1
-  sleep 0.4
-  import -window root -crop "${WIDTH}x${view_h}+${X}+$((Y + extra))" "$work/peek.png"
+  # On a busy machine the key may reach the game after the screenshot: then
+  # the peek is over a second later and is asked for again, three times at
+  # most.
   convert "$picture" -filter Box -resize "${WIDTH}x${view_h}!" "$work/reduced.png"
-  for cell in "0 0" "7 7" "14 14" "3 11" "12 2"; do
-    read -r cx cy <<< "$cell"
-    x=$(( (2 * cx + 1) * WIDTH / 30 )) y=$(( (2 * cy + 1) * view_h / 30 ))
-    read -r r g b < <(pixel "$work/peek.png" "$x" "$y")
-    read -r er eg eb < <(pixel "$work/reduced.png" "$x" "$y")
-    for d in $((r - er)) $((g - eg)) $((b - eb)); do
-      [ "${d#-}" -le 8 ] || { echo "cell $cell at $x, $y shows $r $g $b, the reduced picture $er $eg $eb"; exit 1; }
+  peek_matches() {
+    local cell cx cy x y r g b er eg eb d
+    for cell in "0 0" "7 7" "14 14" "3 11" "12 2"; do
+      read -r cx cy <<< "$cell"
+      x=$(( (2 * cx + 1) * WIDTH / 30 )) y=$(( (2 * cy + 1) * view_h / 30 ))
+      read -r r g b < <(pixel "$work/peek.png" "$x" "$y")
+      read -r er eg eb < <(pixel "$work/reduced.png" "$x" "$y")
+      for d in $((r - er)) $((g - eg)) $((b - eb)); do
+        [ "${d#-}" -le 8 ] || { echo "cell $cell at $x, $y shows $r $g $b, the reduced picture $er $eg $eb"; return 1; }
+      done
     done
+  }
+  for try in 1 2 3; do
+    xdotool windowfocus --sync "$wid" || true
+    xdotool key F1
+    sleep 0.4
+    import -window root -crop "${WIDTH}x${view_h}+${X}+$((Y + extra))" "$work/peek.png"
+    if mismatch=$(peek_matches); then break; fi
+    echo "peek $try: $mismatch"
+    [ "$try" -lt 3 ] || exit 1
+    sleep 1.5
   done
   echo "the peek shows the whole picture reduced"
   sleep 1
