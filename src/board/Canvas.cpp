@@ -105,8 +105,9 @@ void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32
 // push out what they hold, and writing whole lines without reading them
 // first saves a third of the memory traffic. Ordinary stores read each line
 // in before they write it, and a block's rows are a few hundred pixels, too
-// short for the C library's own copy to write past the caches: a 6-megapixel
-// shuffle of 1 × 1 blocks (24 MB) takes 0.85 of the time streamed.
+// short for the C library's own copy to write past the caches. Streamed
+// from here on, and with its rows written once, left to right, a 6-megapixel
+// shuffle of 1 × 1 blocks (24 MB) takes 0.85 of the time it took before.
 constexpr std::size_t kStreamingBytes = std::size_t(8) << 20;
 
 #if defined(__SSE2__)
