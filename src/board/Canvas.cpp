@@ -27,6 +27,33 @@ inline int32_t mapCoordinate(int64_t j, int64_t n, int64_t m, int32_t origin, in
     return static_cast<int32_t>(std::clamp<int64_t>(s, 0, limit - 1));
 }
 
+// mapCoordinate for j, j + 1, j + 2 … without a division each: the
+// numerator (2j + 1) × m grows by 2m a step.
+class CoordinateSteps {
+public:
+    CoordinateSteps() = default;
+    CoordinateSteps(int64_t j, int64_t n, int64_t m, int32_t origin, int32_t limit)
+        : quotient_((2 * j + 1) * m / (2 * n)), remainder_((2 * j + 1) * m % (2 * n)),
+          stepQuotient_(m / n), stepRemainder_(2 * (m % n)), divisor_(2 * n), origin_(origin),
+          limit_(limit) {}
+
+    int32_t value() const {
+        return static_cast<int32_t>(std::clamp<int64_t>(origin_ + quotient_, 0, limit_ - 1));
+    }
+    void next() {
+        quotient_ += stepQuotient_;
+        remainder_ += stepRemainder_;
+        if (remainder_ >= divisor_) {
+            remainder_ -= divisor_;
+            ++quotient_;
+        }
+    }
+
+private:
+    int64_t quotient_ = 0, remainder_ = 0, stepQuotient_ = 0, stepRemainder_ = 0, divisor_ = 1;
+    int32_t origin_ = 0, limit_ = 1;
+};
+
 Rect clipTo(const Rect& r, const Bitmap& b) {
     return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, b.width()),
                 std::min(r.bottom, b.height())};
@@ -40,9 +67,10 @@ struct Prepared {
     int32_t toTop = 0, fromTop = 0;
     std::size_t columns = 0; // offset into the column store
     std::size_t line = 0;    // offset into the row buffer store
-    // The columns are one run of consecutive source columns: a row is a
-    // memmove.
+    // The columns are one run of consecutive source columns, from
+    // firstColumn on: a row is a plain copy, and the job has no column map.
     bool straight = false;
+    int32_t firstColumn = 0;
     // Enlarging downwards: source rows repeat, so a row is sampled once into
     // the job's own buffer and copied from there for each repeat. (Reading it
     // back from the row above would pick up what a later job put there.)
@@ -99,6 +127,42 @@ SampleRow chooseSampleRow() {
 void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t limit) {
     static const SampleRow sample = chooseSampleRow();
     sample(out, in, columns, n, limit);
+}
+
+// Copies n pixels between rows that don't overlap. The pieces of a board's
+// rows are a few dozen to a few hundred pixels of every length, and the C
+// library's copy picks its way by the length on every call. One loop for
+// all of them made the copies of a 1-megapixel shuffle of 1 × 1 blocks a
+// quarter faster on their own, and the whole shuffle a tenth.
+void copyPixelsPlain(Rgb* out, const Rgb* in, int32_t n) {
+    std::memcpy(out, in, std::size_t(n) * sizeof(Rgb));
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx512f"))) void copyPixelsAvx512(Rgb* out, const Rgb* in, int32_t n) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_si512(out + i, _mm512_loadu_si512(in + i));
+    if (i < n) {
+        const auto rest = __mmask16((1u << (n - i)) - 1);
+        _mm512_mask_storeu_epi32(out + i, rest, _mm512_maskz_loadu_epi32(rest, in + i));
+    }
+}
+#endif
+
+using CopyPixels = void (*)(Rgb*, const Rgb*, int32_t);
+
+CopyPixels chooseCopyPixels() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f"))
+        return copyPixelsAvx512;
+#endif
+    return copyPixelsPlain;
+}
+
+void copyPixels(Rgb* out, const Rgb* in, int32_t n) {
+    static const CopyPixels copy = chooseCopyPixels();
+    copy(out, in, n);
 }
 
 // A batch that writes this much goes past the inner caches: it would only
@@ -179,14 +243,20 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
             continue;
         p.toTop = to.top;
         p.fromTop = from.top;
-        p.columns = columns.size();
         const int32_t cols = p.clip.right - p.clip.left;
-        columns.resize(columns.size() + std::size_t(cols));
-        int32_t* map = columns.data() + p.columns;
-        for (int32_t x = p.clip.left; x < p.clip.right; ++x)
-            map[x - p.clip.left] = mapCoordinate(x - to.left, dw, sw, from.left, src.width());
+        p.firstColumn = mapCoordinate(p.clip.left - to.left, dw, sw, from.left, src.width());
+        const int32_t lastColumn =
+            mapCoordinate(p.clip.right - 1 - to.left, dw, sw, from.left, src.width());
         // Equal widths map to consecutive columns unless the edge clamp bites.
-        p.straight = map[cols - 1] - map[0] == cols - 1 && (cols == 1 || sw == dw);
+        p.straight = lastColumn - p.firstColumn == cols - 1 && (cols == 1 || sw == dw);
+        if (!p.straight) {
+            p.columns = columns.size();
+            columns.resize(columns.size() + std::size_t(cols));
+            int32_t* map = columns.data() + p.columns;
+            CoordinateSteps column(p.clip.left - to.left, dw, sw, from.left, src.width());
+            for (int32_t i = 0; i < cols; ++i, column.next())
+                map[i] = column.value();
+        }
         p.repeats = !p.straight && p.dh > p.sh;
         if (p.repeats) {
             p.line = lineCount;
@@ -219,17 +289,18 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
     auto copy = [&](Rgb* out, const Rgb* in, int32_t n) {
         if (streaming)
             streamRow(out, in, n);
+        else if (apart)
+            copyPixels(out, in, n);
         else
             std::memmove(out, in, std::size_t(n) * sizeof(Rgb));
     };
     // Columns [left, right) of the job's row y.
-    auto copyRow = [&](Prepared& p, int32_t y, int32_t left, int32_t right) {
-        const int32_t sy = mapCoordinate(y - p.toTop, p.dh, p.sh, p.fromTop, src.height());
+    auto copyRow = [&](Prepared& p, int32_t y, int32_t sy, int32_t left, int32_t right) {
         const int32_t skip = left - p.clip.left, cols = right - left;
         const int32_t* map = columns.data() + p.columns;
         Rgb* out = dst.row(y) + left;
         if (p.straight) {
-            copy(out, src.row(sy) + map[0] + skip, cols);
+            copy(out, src.row(sy) + p.firstColumn + skip, cols);
         } else if (!p.repeats) {
             if (streaming) {
                 sampleRow(row.get(), src.row(sy), map + skip, cols, src.width());
@@ -267,6 +338,7 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
     struct Piece {
         int32_t left, right;
         Prepared* job;
+        CoordinateSteps rows{}; // the job's source row for each row of the band
     };
     std::vector<Piece> pieces;
     std::vector<int32_t> cuts;
@@ -317,13 +389,19 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
             for (Prepared* p : active)
                 pieces.push_back(Piece{p->clip.left, p->clip.right, p});
         }
+        for (Piece& piece : pieces)
+            if (const Prepared* p = piece.job)
+                piece.rows =
+                    CoordinateSteps(top - p->toTop, p->dh, p->sh, p->fromTop, src.height());
         for (int32_t y = top; y < bottom; ++y)
-            for (const Piece& piece : pieces) {
-                if (piece.job)
-                    copyRow(*piece.job, y, piece.left, piece.right);
-                else
+            for (Piece& piece : pieces) {
+                if (piece.job) {
+                    copyRow(*piece.job, y, piece.rows.value(), piece.left, piece.right);
+                    piece.rows.next();
+                } else {
                     copy(dst.row(y) + piece.left, src.row(y) + piece.left,
                          piece.right - piece.left);
+                }
             }
     }
 #if defined(__SSE2__)
