@@ -28,7 +28,8 @@
 #   - the game's own load of a 24-megapixel JPEG and BMP up to the picture
 #     painted, under the offscreen platform and in a real window (Xvfb with
 #     openbox, when they are installed), against the bare library in
-#     process and against djpeg and ImageMagick as whole processes;
+#     process and against djpeg and ImageMagick as whole processes, run
+#     again around each of its benchmarks;
 #   - the game's peak memory after loading the 6000 × 4000 JPEG under the
 #     offscreen platform, against the empty window's.
 # A figure whose spread lies wholly within its target is "met", wholly
@@ -215,12 +216,32 @@ ZUV_BENCH_PICTURES=$pictures "${pin[@]}" "$bench" \
 # their benchmarks get as many CPUs (the last 8, or all of a smaller
 # machine), so the figure is the threads' and not two CPUs' queue.
 view_cpus=${ZUV_VIEW_CPUS:-$((ncpu > 8 ? ncpu - 8 : 0))-$((ncpu - 1))}
-say "== reduced view and game load (Google Benchmark) on CPUs $view_cpus, $runs repetitions each"
+say "== reduced view (Google Benchmark) on CPUs $view_cpus, $runs repetitions each"
 ZUV_BENCH_PICTURES=$pictures taskset -c "$view_cpus" "$bench" \
-    --benchmark_filter='^BM_(ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy|GameLoad)(/|$)' \
+    --benchmark_filter='^BM_(ReduceWhole|ReducedRepaintAfterPair|ReducedPairBookkeeping|ReducedPairMemcpy)(/|$)' \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >>"$work/bench.txt"
+# The game's load is set against djpeg and ImageMagick as whole processes.
+# The machine's pace drifts over a run (in one run djpeg took 126 ms in the
+# first minutes and the same decode in process 20 % longer later on), so
+# they run again around each of its benchmarks, half before and half after,
+# and its figures are set against those runs.
+yardsticks() { # file prefix: appends one djpeg and one ImageMagick time a round
+    local r
+    for ((r = 0; r < (runs + 1) / 2; r++)); do
+        seconds djpeg -dct int -rgb "$work/j420.jpg" >>"$1.djpeg"
+        seconds "${im[@]}" "$work/big.bmp" ppm:- >>"$1.magick"
+    done
+}
+say "== game load offscreen (Google Benchmark) on CPUs $view_cpus, $runs repetitions, djpeg and ImageMagick around it"
+yardsticks "$work/offscreen"
+ZUV_BENCH_PICTURES=$pictures taskset -c "$view_cpus" "$bench" \
+    --benchmark_filter='^BM_GameLoad(/|$)' \
+    --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.1 \
+    --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >>"$work/bench.txt"
+yardsticks "$work/offscreen"
 # The game's load once more in a real window: an X server of its own at
 # 1920 × 1080 with openbox managing the window, as on a player's desktop.
 # Its benchmarks are named with /xvfb added.
@@ -240,12 +261,14 @@ if command -v Xvfb >/dev/null; then
         wm_pid=$!
         sleep 1
     fi
+    yardsticks "$work/xvfb"
     DISPLAY=$display QT_QPA_PLATFORM=xcb ZUV_BENCH_PICTURES=$pictures taskset -c "$view_cpus" "$bench" \
         --benchmark_filter='^BM_GameLoad(/|$)' \
         --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
         --benchmark_min_time=0.1 \
         --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench-x.txt" ||
         say "the game load under Xvfb failed"
+    yardsticks "$work/xvfb"
     if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
     kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
@@ -389,18 +412,24 @@ bench_row "Reduced view: repaint after a pair (two largest blocks, side 10) vs m
     BM_ReducedRepaintAfterPair BM_ReducedPairMemcpy 2
 # The game's own load, in its window offscreen and under Xvfb: against djpeg
 # and ImageMagick as whole processes (each load's time over the median of
-# their runs above), and against the bare library decoding the same file in
-# process (djpeg's work without its process and its output, so a stricter
-# yardstick than djpeg itself; repetitions paired by their index).
+# their runs just before and after it), and against the bare library
+# decoding the same file in process (djpeg's work without its process and
+# its output, so a stricter yardstick than djpeg itself; repetitions paired
+# by their index).
 for where in offscreen xvfb; do
     suffix=
     if [ $where = xvfb ]; then suffix=/xvfb; fi
-    const_row "Game's load of the 24 MP 4:2:0 JPEG up to the picture painted, $where, vs djpeg (process)" \
-        "BM_GameLoad/jpeg420/idle:0$suffix" "${procB[j420]}" 1.15
+    djpeg_s=nan magick_s=nan
+    if [ -s "$work/$where.djpeg" ]; then
+        djpeg_s=$(median <"$work/$where.djpeg")
+        magick_s=$(median <"$work/$where.magick")
+    fi
+    const_row "Game's load of the 24 MP 4:2:0 JPEG up to the picture painted, $where, vs djpeg (process, run around it)" \
+        "BM_GameLoad/jpeg420/idle:0$suffix" "$djpeg_s" 1.15
     bench_row "Game's load of the 24 MP 4:2:0 JPEG up to the picture painted, $where, vs bare libjpeg in process" \
         "BM_GameLoad/jpeg420/idle:0$suffix" BM_JpegLib/kind:0/mp:24 1.15
-    const_row "Game's load of the 24 MP 24-bit BMP up to the picture painted, $where, vs ImageMagick convert (process)" \
-        "BM_GameLoad/bmp24/idle:0$suffix" "${procB[bmp]}" 0.3
+    const_row "Game's load of the 24 MP 24-bit BMP up to the picture painted, $where, vs ImageMagick convert (process, run around it)" \
+        "BM_GameLoad/bmp24/idle:0$suffix" "$magick_s" 0.3
 done
 allowed_kb=$(awk -v w=$width -v h=$height -v f="$jpeg_bytes" 'BEGIN { printf "%.0f", (2.2 * w * h * 4 + f) / 1024 }')
 used_kb=$((peak_loaded - peak_empty))
