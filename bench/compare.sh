@@ -223,10 +223,10 @@ ZUV_BENCH_PICTURES=$pictures taskset -c "$view_cpus" "$bench" \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >>"$work/bench.txt"
 # The game's load is set against djpeg and ImageMagick as whole processes.
-# The machine's pace drifts over a run (in one run djpeg took 126 ms in the
-# first minutes and the same decode in process 20 % longer later on), so
-# they run again around each of its benchmarks, half before and half after,
-# and its figures are set against those runs.
+# The machine's pace drifts over a run (in one run djpeg took 94 ms in the
+# first minutes and the same decode without its process 106 ms later on),
+# so they run again around each of its benchmarks, half before and half
+# after, and its figures are set against those runs.
 yardsticks() { # file prefix: appends one djpeg and one ImageMagick time a round
     local r
     for ((r = 0; r < (runs + 1) / 2; r++)); do
