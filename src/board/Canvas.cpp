@@ -22,12 +22,7 @@ namespace {
 // floor((2j + 1) × m / (2n)) for a source extent of m. Equal extents map each
 // pixel to itself. A source coordinate outside the source bitmap (a block's
 // shared line one beyond the picture's edge) takes the nearest edge pixel.
-inline int32_t mapCoordinate(int64_t j, int64_t n, int64_t m, int32_t origin, int32_t limit) {
-    const int64_t s = origin + (2 * j + 1) * m / (2 * n);
-    return static_cast<int32_t>(std::clamp<int64_t>(s, 0, limit - 1));
-}
-
-// mapCoordinate for j, j + 1, j + 2 … without a division each: the
+// From j on, next() steps to j + 1, j + 2 … without a division each: the
 // numerator (2j + 1) × m grows by 2m a step.
 class CoordinateSteps {
 public:
@@ -53,6 +48,11 @@ private:
     int64_t quotient_ = 0, remainder_ = 0, stepQuotient_ = 0, stepRemainder_ = 0, divisor_ = 1;
     int32_t origin_ = 0, limit_ = 1;
 };
+
+// The rule for pixel j alone.
+inline int32_t mapCoordinate(int64_t j, int64_t n, int64_t m, int32_t origin, int32_t limit) {
+    return CoordinateSteps(j, n, m, origin, limit).value();
+}
 
 Rect clipTo(const Rect& r, const Bitmap& b) {
     return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, b.width()),
