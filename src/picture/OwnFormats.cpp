@@ -15,16 +15,18 @@ Bitmap loadOwnFormatFile(const std::string& path, int screenBitsPerPixel) {
     // Mapped: a file the readers refuse from its first bytes is never read
     // whole.
     const FileBytes file = FileBytes::open(path);
-    if (isJpegName(path))
-        return decodeJpeg(file.bytes(), screenBitsPerPixel);
-    return readBmp(file.bytes());
+    return readIntact(file, [&](std::span<const uint8_t> bytes) {
+        return isJpegName(path) ? decodeJpeg(bytes, screenBitsPerPixel) : readBmp(bytes);
+    });
 }
 
 bool loadJpegFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel) {
     if (!isJpegName(path))
         return false;
     const FileBytes file = FileBytes::open(path);
-    return decodeJpegRows(file.bytes(), sink, screenBitsPerPixel);
+    return readIntact(file, [&](std::span<const uint8_t> bytes) {
+        return decodeJpegRows(bytes, sink, screenBitsPerPixel);
+    });
 }
 
 } // namespace zuv

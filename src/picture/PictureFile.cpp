@@ -15,7 +15,8 @@ Bitmap loadPictureFile(const std::string& path, int screenBitsPerPixel) {
         return loadOwnFormatFile(path, screenBitsPerPixel);
     // Mapped: a file Qt refuses from its first bytes is never read whole.
     const FileBytes file = FileBytes::open(path);
-    return readQtPicture(file.bytes(), path);
+    return readIntact(file,
+                      [&](std::span<const uint8_t> bytes) { return readQtPicture(bytes, path); });
 }
 
 bool loadPictureFileRows(const std::string& path, RowSink& sink, int screenBitsPerPixel) {
@@ -24,7 +25,8 @@ bool loadPictureFileRows(const std::string& path, RowSink& sink, int screenBitsP
     if (isQtPictureName(path))
         return false;
     const FileBytes file = FileBytes::open(path);
-    return readBmpRows(file.bytes(), sink);
+    return readIntact(file,
+                      [&](std::span<const uint8_t> bytes) { return readBmpRows(bytes, sink); });
 }
 
 } // namespace zuv

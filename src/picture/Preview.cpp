@@ -81,15 +81,14 @@ Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight, Pictu
     if (maxWidth <= 0 || maxHeight <= 0)
         return Bitmap(); // nowhere to show it
     const FileBytes file = FileBytes::open(path);
-    const std::span<const uint8_t> data = file.bytes();
     PictureSize full;
-    Bitmap picture;
-    if (isJpegName(path)) {
-        picture = decodeJpegReduced(data, maxWidth, maxHeight, &full);
-    } else {
-        picture = isQtPictureName(path) ? readQtPicture(data, path) : readBmp(data);
-        full = {picture.width(), picture.height()};
-    }
+    Bitmap picture = readIntact(file, [&](std::span<const uint8_t> data) {
+        if (isJpegName(path))
+            return decodeJpegReduced(data, maxWidth, maxHeight, &full);
+        Bitmap whole = isQtPictureName(path) ? readQtPicture(data, path) : readBmp(data);
+        full = {whole.width(), whole.height()};
+        return whole;
+    });
     if (size)
         *size = full;
     return fitInto(std::move(picture), maxWidth, maxHeight);

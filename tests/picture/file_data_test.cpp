@@ -2,16 +2,22 @@
 // Picture files are mapped, not copied: the mapping gives the bytes the
 // plain read gives, with the same errors, and a file the readers refuse from
 // its first bytes is never taken in whole.
+#include "JpegTestFiles.h"
 #include "board/Error.h"
+#include "picture/BmpReader.h"
 #include "picture/FileData.h"
+#include "picture/JpegDecoder.h"
 #include "picture/PictureFile.h"
+#include "support/BmpFile.h"
 #include "support/TempDir.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,4 +140,75 @@ TEST(FileData, AJunkFileIsRefusedFromItsFirstBytesWithoutReadingIt) {
         EXPECT_LT(after.bytesRead - before.bytesRead, uint64_t(1) << 20);
         EXPECT_LT(after.faults - before.faults, 1000);
     }
+}
+
+// Another program may cut a picture file short while the game reads it
+// mapped. Touching a page past the file's new end must not end the game
+// with a bus error: the rest reads as zeros, and the load fails as a read
+// that stops part-way does, whatever the reader made of the zeros.
+TEST(FileData, AFileCutShortWhileItIsReadFailsAsAStreamReadError) {
+    TempDir dir;
+    zuv::test::TempFolder jpegs;
+    const Bitmap pattern = zuv::test::testPattern(300, 200); // 180 KB as BMP
+    const std::string bmp = dir.write("p.bmp", zuv::test::bmp24(pattern));
+    const std::string jpg = zuv::test::makeJpeg(jpegs, "p", pattern, "-quality 100");
+    const auto readBmpFile = [](std::span<const uint8_t> bytes) { return readBmp(bytes); };
+    const auto decodeJpegFile = [](std::span<const uint8_t> bytes) { return decodeJpeg(bytes); };
+    const struct {
+        const char* name;
+        std::string path;
+        Bitmap (*read)(std::span<const uint8_t>);
+        uint64_t cutTo; // or the file left whole
+    } cases[] = {
+        {"BMP left whole", bmp, +readBmpFile, UINT64_MAX},
+        {"BMP cut to one page", bmp, +readBmpFile, 4096},
+        {"BMP cut to nothing", bmp, +readBmpFile, 0},
+        {"JPEG cut to one page", jpg, +decodeJpegFile, 4096},
+        {"JPEG cut to nothing", jpg, +decodeJpegFile, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> original = zuv::test::bytesOf(c.path);
+        const FileBytes file = FileBytes::open(c.path);
+        ASSERT_TRUE(file.mapped());
+        std::string outcome;
+        try {
+            readIntact(file, [&](std::span<const uint8_t> bytes) {
+                if (c.cutTo != UINT64_MAX)
+                    std::filesystem::resize_file(c.path, c.cutTo);
+                // The bytes up to the cut are the file's, the rest zeros.
+                const std::size_t kept = std::min<std::size_t>(bytes.size(), c.cutTo);
+                EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + std::ptrdiff_t(kept),
+                                       original.begin()));
+                EXPECT_TRUE(std::all_of(bytes.begin() + std::ptrdiff_t(kept), bytes.end(),
+                                        [](uint8_t b) { return b == 0; }));
+                return c.read(bytes);
+            });
+            outcome = "picture";
+        } catch (const Error& e) {
+            outcome = e.what();
+        }
+        EXPECT_EQ(outcome, c.cutTo == UINT64_MAX ? "picture" : "Stream read error");
+        EXPECT_EQ(file.intact(), c.cutTo == UINT64_MAX);
+        zuv::test::writeBytes(c.path, original);
+    }
+}
+
+// A bus error of anything else still ends the program, as it did before the
+// game watched its own mappings.
+TEST(FileDataDeathTest, ABusErrorOutsideAPictureFileStillEndsTheProgram) {
+    TempDir dir;
+    const std::string path = dir.write("other.bin", std::vector<uint8_t>(8192, 1));
+    const FileBytes watched = FileBytes::open(path); // the watch is in place
+    ASSERT_TRUE(watched.mapped());
+    EXPECT_DEATH(
+        {
+            const std::string other = dir.write("unwatched.bin", std::vector<uint8_t>(8192, 1));
+            const int fd = ::open(other.c_str(), O_RDONLY);
+            auto* p = static_cast<volatile const uint8_t*>(
+                ::mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, fd, 0));
+            std::filesystem::resize_file(other, 0);
+            (void)p[4096];
+        },
+        "");
 }
