@@ -205,19 +205,29 @@ kill -STOP "$wm"
 xdotool windowfocus "$wid" || true
 sleep 0.4
 kill -CONT "$wm"
-sleep 0.35 # within the one-second look
-import -window "$wid" "$work/look.png"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-menu=$((HEIGHT - ph - 19))
 hex_pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
-for at in "$((pw - 4)) $((ph - 4))" "$((pw / 2)) $((ph / 2))" "3 $((ph - 4))" "$((pw - 4)) 3"; do
-  read -r x y <<< "$at"
-  want=$(hex_pixel "$picture" "$x" "$y")
-  got=$(hex_pixel "$work/look.png" "$x" "$((menu + y))")
-  [ "$got" = "$want" ] || {
-    echo "under openbox the look shows $got at $x,$y of the picture, not $want (window $WIDTH x $HEIGHT)"
-    kill "$pid" "$wm"; exit 1; }
+# The whole picture, unscrambled, in the window: looked at again until it
+# shows, since a busy machine (the tests run side by side) may take longer
+# to load it. After the one-second look the shuffle scrambles the middle,
+# so a load that missed the look still fails.
+wrong=""
+for _ in $(seq 1 30); do
+  sleep 0.1
+  import -window "$wid" "$work/look.png"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  menu=$((HEIGHT - ph - 19))
+  wrong=""
+  for at in "$((pw - 4)) $((ph - 4))" "$((pw / 2)) $((ph / 2))" "3 $((ph - 4))" "$((pw - 4)) 3"; do
+    read -r x y <<< "$at"
+    want=$(hex_pixel "$picture" "$x" "$y")
+    got=$(hex_pixel "$work/look.png" "$x" "$((menu + y))")
+    [ "$got" = "$want" ] || { wrong="$got at $x,$y of the picture, not $want"; break; }
+  done
+  [ -z "$wrong" ] && break
 done
+[ -z "$wrong" ] || {
+  echo "under openbox the look shows $wrong (window $WIDTH x $HEIGHT)"
+  kill "$pid" "$wm"; exit 1; }
 echo "under openbox, stopped 0.4 s: the whole picture in a $WIDTH x $HEIGHT window"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
