@@ -208,7 +208,7 @@ jpeg_bytes=$(stat -L -c %s "$work/j420.jpg")
 
 say "== in process (Google Benchmark), $runs repetitions each"
 ZUV_BENCH_PICTURES=$pictures "${pin[@]}" "$bench" \
-    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|PeekBlockByBlock|FreshPicture|PictureMemory|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture)(/|$)' \
+    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|DisplacedCells|Outlines|Peek|PeekBlockByBlock|FreshPicture|PictureMemory|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture)(/|$)' \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench.txt"
@@ -546,6 +546,7 @@ relative_row() { # label, benchmark name with MP left off
 }
 for side in 18 10 1; do relative_row "Shuffle command, side $side" "BM_Shuffle/side:$side/"; done
 for side in 18 10 1; do relative_row "Peek's redraw, side $side" "BM_Peek/side:$side/"; done
+relative_row "Row pieces alone: every cell straight from another cell's place, no outlines" "BM_DisplacedCells/"
 echo
 echo "## Machine"
 echo
