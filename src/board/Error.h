@@ -15,6 +15,8 @@ public:
 };
 
 inline constexpr const char* kOutOfMemory = "Out of memory";
+// A file that ended, or stopped being readable, before its reader was done.
+inline constexpr const char* kStreamReadError = "Stream read error";
 
 // The text the error report shows for a message: the message with a full
 // stop appended when its last character sorts after ".".

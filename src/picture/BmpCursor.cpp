@@ -4,7 +4,7 @@
 namespace zuv {
 
 void throwBmpReadError() {
-    throw Error(kBmpReadError);
+    throw Error(kStreamReadError);
 }
 
 } // namespace zuv

@@ -10,7 +10,6 @@
 namespace zuv {
 
 inline constexpr const char* kBmpNotValid = "Bitmap image is not valid";
-inline constexpr const char* kBmpReadError = "Stream read error";
 
 // Throws "Stream read error". Kept out of line so that the checked reads
 // below stay small enough to inline into the decoding loops.

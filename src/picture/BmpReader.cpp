@@ -93,7 +93,7 @@ Prepared prepare(std::span<const uint8_t> file) {
     const Layout layout = layoutOf(header, file.size());
     const BmpPalette palette = readPalette(file, header, layout.paletteEntries);
     if (layout.pixelStart > file.size())
-        throw Error(kBmpReadError);
+        throw Error(kStreamReadError);
     return {header, palette, file.subspan(layout.pixelStart)};
 }
 
@@ -109,7 +109,7 @@ void readPlainRows(const Prepared& p, RowSink& sink) {
     // The last row's padding is not pixel data; a file may stop without it.
     const uint64_t needed = (uint64_t(h.height) - 1) * stride + rowBytes;
     if (needed > p.data.size())
-        throw Error(kBmpReadError); // before the sink hears of the picture
+        throw Error(kStreamReadError); // before the sink hears of the picture
 
     const BmpRowDecoder decoder(h.bitsPerPixel, h.masks, p.palette);
     sink.begin(h.width, h.height);

@@ -52,8 +52,6 @@ private:
     std::vector<uint8_t> copy_;
 };
 
-inline constexpr const char* kStreamReadError = "Stream read error";
-
 // read(file.bytes())'s result; but "Stream read error" wherever the file was
 // cut short under the mapping, whatever read made of the zeros it met, an
 // error of its own included.
