@@ -40,8 +40,14 @@ Bitmap toBitmap(QImage image) {
     Bitmap out = Bitmap::uninitialised(image.width(), image.height());
     if (!image.hasAlphaChannel()) {
         image.convertTo(QImage::Format_RGB32); // in place where the depth allows
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(out.row(y), image.constScanLine(y), out.bytesPerLine());
+        // Qt's format leaves the top byte unused, and not every plugin sets
+        // it: the GIF reader leaves what no frame covers at 0x00000000.
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            Rgb* o = out.row(y);
+            for (int x = 0; x < image.width(); ++x)
+                o[x] = in[x] | 0xFF000000u;
+        }
         return out;
     }
     // Over white, a premultiplied channel c·a/255 becomes c·a/255 + 255 - a.

@@ -18,8 +18,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -156,6 +158,25 @@ TEST(QtPictureReader, AnimatedGifGivesItsFirstFrame) {
               0);
     const Bitmap picture = loadPictureFile(path);
     EXPECT_EQ(picture, Bitmap::filled(12, 9, rgb(0x30, 0x80, 0xC0)));
+}
+
+// A GIF's frame may cover only part of its screen. Without a colour table
+// Qt leaves the rest at 0x00000000 in its opaque format, where a painter
+// shows it black: black it is, and every pixel opaque.
+TEST(QtPictureReader, ScreenNoFrameCoversIsOpaqueBlack) {
+    TempFolder dir;
+    const std::string path = dir.file("part.gif");
+    // A 4 x 3 screen without a colour table, then a 1 x 1 frame at (0, 0)
+    // with a table of its own, green and blue, whose one code picks blue.
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '7', 'a', 4, 0, 3, 0, 0, 0, 0};
+    const uint8_t frame[] = {',', 0, 0, 0, 0,   1, 0, 1,    0, 0x80, 0,
+                             255, 0, 0, 0, 255, 2, 2, 0x4C, 1, 0,    ';'};
+    gif.insert(gif.end(), std::begin(frame), std::end(frame));
+    test::writeBytes(path, gif);
+    Bitmap expected = Bitmap::filled(4, 3, kBlack);
+    expected.row(0)[0] = rgb(0, 0, 255);
+    EXPECT_EQ(loadPictureFile(path), expected);
+    EXPECT_TRUE(sameAs(loadPictureFile(path), qtDecoding(path)));
 }
 
 // Qt's reader turns the picture as the file says (setAutoTransform).
