@@ -150,6 +150,7 @@ __attribute__((target("avx512f"))) void copyPixelsAvx512(Rgb* out, const Rgb* in
 }
 #endif
 
+// A way of copying n pixels of a row.
 using CopyPixels = void (*)(Rgb*, const Rgb*, int32_t);
 
 CopyPixels chooseCopyPixels() {
@@ -160,9 +161,15 @@ CopyPixels chooseCopyPixels() {
     return copyPixelsPlain;
 }
 
-void copyPixels(Rgb* out, const Rgb* in, int32_t n) {
+// The plain copy this processor does best, chosen on first use.
+CopyPixels copyPixels() {
     static const CopyPixels copy = chooseCopyPixels();
-    copy(out, in, n);
+    return copy;
+}
+
+// For a bitmap copied onto itself.
+void movePixels(Rgb* out, const Rgb* in, int32_t n) {
+    std::memmove(out, in, std::size_t(n) * sizeof(Rgb));
 }
 
 // A batch that writes this much goes past the inner caches: it would only
@@ -202,23 +209,26 @@ __attribute__((target("avx512f"))) void streamRowAvx512(Rgb* out, const Rgb* in,
 }
 #endif
 
-void streamRow(Rgb* out, const Rgb* in, int32_t n) {
+CopyPixels chooseStreamRow() {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx512f");
-    if (wide) {
-        streamRowAvx512(out, in, n);
-        return;
-    }
+    if (__builtin_cpu_supports("avx512f"))
+        return streamRowAvx512;
 #endif
-    streamRowSse2(out, in, n);
+    return streamRowSse2;
 }
 constexpr bool kCanStream = true;
 #else
-void streamRow(Rgb* out, const Rgb* in, int32_t n) {
-    std::memcpy(out, in, std::size_t(n) * sizeof(Rgb));
+CopyPixels chooseStreamRow() {
+    return copyPixelsPlain;
 }
 constexpr bool kCanStream = false;
 #endif
+
+// The same for the copy that writes past the caches.
+CopyPixels streamRow() {
+    static const CopyPixels stream = chooseStreamRow();
+    return stream;
+}
 
 // stretchCopies, and with `whole` drawAt00ThenStretchCopies, for both.
 void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJob> jobs,
@@ -286,14 +296,8 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
     // Where rows are streamed, a sampled row is put together here first.
     const auto row = std::make_unique_for_overwrite<Rgb[]>(streaming ? widest : 0);
 
-    auto copy = [&](Rgb* out, const Rgb* in, int32_t n) {
-        if (streaming)
-            streamRow(out, in, n);
-        else if (apart)
-            copyPixels(out, in, n);
-        else
-            std::memmove(out, in, std::size_t(n) * sizeof(Rgb));
-    };
+    const CopyPixels stream = streamRow();
+    const CopyPixels copy = streaming ? stream : apart ? copyPixels() : movePixels;
     // Columns [left, right) of the job's row y.
     auto copyRow = [&](Prepared& p, int32_t y, int32_t sy, int32_t left, int32_t right) {
         const int32_t skip = left - p.clip.left, cols = right - left;
@@ -304,7 +308,7 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
         } else if (!p.repeats) {
             if (streaming) {
                 sampleRow(row.get(), src.row(sy), map + skip, cols, src.width());
-                streamRow(out, row.get(), cols);
+                stream(out, row.get(), cols);
             } else {
                 sampleRow(out, src.row(sy), map + skip, cols, src.width());
             }
@@ -331,6 +335,15 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // The jobs at work in a band, in their order: each band takes those that
+    // begin at its top and drops those that ended above it.
+    std::vector<Prepared*> byTop(prepared.size());
+    for (std::size_t k = 0; k < prepared.size(); ++k)
+        byTop[k] = &prepared[k];
+    std::stable_sort(byTop.begin(), byTop.end(), [](const Prepared* a, const Prepared* b) {
+        return a->clip.top < b->clip.top;
+    });
+    auto nextToBegin = byTop.begin();
     std::vector<Prepared*> active;
     active.reserve(prepared.size());
     // What a band's rows are made of: the columns [left, right) of a job's
@@ -339,16 +352,21 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
         int32_t left, right;
         Prepared* job;
         CoordinateSteps rows{}; // the job's source row for each row of the band
+        // A row that is a plain copy (no job, or a straight one) starts here
+        // in its source row.
+        int32_t column = 0;
+        bool plain = false;
     };
     std::vector<Piece> pieces;
     std::vector<int32_t> cuts;
     std::vector<int32_t> owner; // per stretch between two cuts: the job that has it, or -1
     for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
         const int32_t top = edges[e], bottom = edges[e + 1];
-        active.clear();
-        for (Prepared& p : prepared)
-            if (p.clip.top <= top && bottom <= p.clip.bottom)
-                active.push_back(&p);
+        std::erase_if(active, [top](const Prepared* p) { return p->clip.bottom <= top; });
+        const std::size_t going = active.size();
+        for (; nextToBegin != byTop.end() && (*nextToBegin)->clip.top == top; ++nextToBegin)
+            active.push_back(*nextToBegin);
+        std::inplace_merge(active.begin(), active.begin() + std::ptrdiff_t(going), active.end());
         pieces.clear();
         if (apart) {
             // Where jobs overlap the later one's pixels stay: each column
@@ -389,20 +407,25 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
             for (Prepared* p : active)
                 pieces.push_back(Piece{p->clip.left, p->clip.right, p});
         }
-        for (Piece& piece : pieces)
-            if (const Prepared* p = piece.job)
-                piece.rows =
-                    CoordinateSteps(top - p->toTop, p->dh, p->sh, p->fromTop, src.height());
-        for (int32_t y = top; y < bottom; ++y)
+        for (Piece& piece : pieces) {
+            const Prepared* p = piece.job;
+            // The picture under the jobs reads row y for row y.
+            piece.rows = p ? CoordinateSteps(top - p->toTop, p->dh, p->sh, p->fromTop, src.height())
+                           : CoordinateSteps(top, 1, 1, 0, src.height());
+            piece.plain = !p || p->straight;
+            piece.column = p ? p->firstColumn + piece.left - p->clip.left : piece.left;
+        }
+        for (int32_t y = top; y < bottom; ++y) {
+            Rgb* const out = dst.row(y);
             for (Piece& piece : pieces) {
-                if (piece.job) {
-                    copyRow(*piece.job, y, piece.rows.value(), piece.left, piece.right);
-                    piece.rows.next();
-                } else {
-                    copy(dst.row(y) + piece.left, src.row(y) + piece.left,
-                         piece.right - piece.left);
-                }
+                const int32_t sy = piece.rows.value();
+                piece.rows.next();
+                if (piece.plain)
+                    copy(out + piece.left, src.row(sy) + piece.column, piece.right - piece.left);
+                else
+                    copyRow(*piece.job, y, sy, piece.left, piece.right);
             }
+        }
     }
 #if defined(__SSE2__)
     if (streaming)
