@@ -124,9 +124,10 @@ SampleRow chooseSampleRow() {
     return sampleRowPlain;
 }
 
-void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t limit) {
+// The sampling this processor does best, chosen on first use.
+SampleRow sampleRow() {
     static const SampleRow sample = chooseSampleRow();
-    sample(out, in, columns, n, limit);
+    return sample;
 }
 
 // Copies n pixels between rows that don't overlap. The pieces of a board's
@@ -296,6 +297,7 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
     // Where rows are streamed, a sampled row is put together here first.
     const auto row = std::make_unique_for_overwrite<Rgb[]>(streaming ? widest : 0);
 
+    const SampleRow sample = sampleRow();
     const CopyPixels stream = streamRow();
     const CopyPixels copy = streaming ? stream : apart ? copyPixels() : movePixels;
     // Columns [left, right) of the job's row y.
@@ -307,15 +309,15 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
             copy(out, src.row(sy) + p.firstColumn + skip, cols);
         } else if (!p.repeats) {
             if (streaming) {
-                sampleRow(row.get(), src.row(sy), map + skip, cols, src.width());
+                sample(row.get(), src.row(sy), map + skip, cols, src.width());
                 stream(out, row.get(), cols);
             } else {
-                sampleRow(out, src.row(sy), map + skip, cols, src.width());
+                sample(out, src.row(sy), map + skip, cols, src.width());
             }
         } else {
             Rgb* line = lines.get() + p.line;
             if (sy != p.lastSource) {
-                sampleRow(line, src.row(sy), map, p.clip.right - p.clip.left, src.width());
+                sample(line, src.row(sy), map, p.clip.right - p.clip.left, src.width());
                 p.lastSource = sy;
             }
             copy(out, line + skip, cols);
