@@ -37,25 +37,26 @@ void raiseQtAllocationLimit() {
 
 // The pixels as the game keeps them, a transparent picture laid on white.
 Bitmap toBitmap(QImage image) {
-    Bitmap out = Bitmap::uninitialised(image.width(), image.height());
+    const int w = image.width(), h = image.height();
+    Bitmap out = Bitmap::uninitialised(w, h);
     if (!image.hasAlphaChannel()) {
         image.convertTo(QImage::Format_RGB32); // in place where the depth allows
         // Qt's format leaves the top byte unused, and not every plugin sets
         // it: the GIF reader leaves what no frame covers at 0x00000000.
-        for (int y = 0; y < image.height(); ++y) {
+        for (int y = 0; y < h; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             Rgb* o = out.row(y);
-            for (int x = 0; x < image.width(); ++x)
+            for (int x = 0; x < w; ++x)
                 o[x] = in[x] | 0xFF000000u;
         }
         return out;
     }
     // Over white, a premultiplied channel c·a/255 becomes c·a/255 + 255 - a.
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         Rgb* o = out.row(y);
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             const int under = 255 - qAlpha(in[x]);
             o[x] = rgb(uint8_t(qRed(in[x]) + under), uint8_t(qGreen(in[x]) + under),
                        uint8_t(qBlue(in[x]) + under));
@@ -65,6 +66,15 @@ Bitmap toBitmap(QImage image) {
 }
 
 } // namespace
+
+bool gifScreenSize(std::span<const uint8_t> file, int64_t& width, int64_t& height) {
+    if (file.size() < 10 ||
+        (std::memcmp(file.data(), "GIF87a", 6) != 0 && std::memcmp(file.data(), "GIF89a", 6) != 0))
+        return false;
+    width = file[6] | file[7] << 8;
+    height = file[8] | file[9] << 8;
+    return true;
+}
 
 const std::vector<std::string>& qtPictureExtensions() {
     static const std::vector<std::string> extensions = [] {
@@ -101,6 +111,12 @@ Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name) {
     // huge picture is refused before Qt allocates anything for it.
     const QSize stated = reader.size();
     if (stated.isValid() && !fitsPixelLimit(stated.width(), stated.height()))
+        throw Error(kOutOfMemory);
+    // A GIF's stated size can fall well short of its screen: a file of a
+    // few hundred bytes could make Qt fill gigabytes before the check below.
+    int64_t screenWidth = 0, screenHeight = 0;
+    if (gifScreenSize(file, screenWidth, screenHeight) &&
+        !fitsPixelLimit(screenWidth, screenHeight))
         throw Error(kOutOfMemory);
     QImage image;
     if (!reader.read(&image))

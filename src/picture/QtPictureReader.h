@@ -28,4 +28,9 @@ bool isQtPictureName(std::string_view name);
 // Qt's reader gives for any other failure.
 Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name);
 
+// The logical screen a GIF file states, the size of the picture Qt's reader
+// makes of it whatever size it tells before decoding; false for a file
+// that isn't a GIF. Qt takes a file for what it holds, whatever its name.
+bool gifScreenSize(std::span<const uint8_t> file, int64_t& width, int64_t& height);
+
 } // namespace zuv

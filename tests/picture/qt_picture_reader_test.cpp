@@ -64,6 +64,21 @@ QImage qtDecoding(const std::string& path) {
     return ::testing::AssertionSuccess();
 }
 
+// A GIF of a width x height screen without a colour table, then a 1 x 1
+// frame at (0, 0) with a table of its own, green and blue, whose one code
+// picks blue.
+std::vector<uint8_t> gifWithScreen(uint16_t width, uint16_t height) {
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+    for (const uint16_t side : {width, height}) {
+        gif.push_back(uint8_t(side));
+        gif.push_back(uint8_t(side >> 8));
+    }
+    const uint8_t rest[] = {0, 0,   0, ',', 0, 0,   0, 0, 1,    0, 1, 0,  0x80,
+                            0, 255, 0, 0,   0, 255, 2, 2, 0x4C, 1, 0, ';'};
+    gif.insert(gif.end(), std::begin(rest), std::end(rest));
+    return gif;
+}
+
 TEST(QtPictureNames, OtherFormatsOfQtsPluginsGoToQtsReader) {
     const std::pair<const char*, bool> cases[] = {
         {"/a/b/shot.png", true}, {"SHOT.PNG", true},     {"anim.Gif", true},
@@ -166,13 +181,7 @@ TEST(QtPictureReader, AnimatedGifGivesItsFirstFrame) {
 TEST(QtPictureReader, ScreenNoFrameCoversIsOpaqueBlack) {
     TempFolder dir;
     const std::string path = dir.file("part.gif");
-    // A 4 x 3 screen without a colour table, then a 1 x 1 frame at (0, 0)
-    // with a table of its own, green and blue, whose one code picks blue.
-    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '7', 'a', 4, 0, 3, 0, 0, 0, 0};
-    const uint8_t frame[] = {',', 0, 0, 0, 0,   1, 0, 1,    0, 0x80, 0,
-                             255, 0, 0, 0, 255, 2, 2, 0x4C, 1, 0,    ';'};
-    gif.insert(gif.end(), std::begin(frame), std::end(frame));
-    test::writeBytes(path, gif);
+    test::writeBytes(path, gifWithScreen(4, 3));
     Bitmap expected = Bitmap::filled(4, 3, kBlack);
     expected.row(0)[0] = rgb(0, 0, 255);
     EXPECT_EQ(loadPictureFile(path), expected);
@@ -253,6 +262,20 @@ TEST(QtPictureLimits, PictureStatedPastThePixelLimitIsOutOfMemoryAtOnce) {
 
 // Qt's reader on its own refuses pictures of more than a few dozen
 // megapixels; within the game's limit they load.
+// A GIF's picture is as large as the screen the file states, whatever size
+// Qt tells before decoding: a screen past the limit is refused before Qt
+// fills it, in a file of any name.
+TEST(QtPictureLimits, GifScreenPastThePixelLimitIsOutOfMemoryAtOnce) {
+    TempFolder dir;
+    const std::pair<uint16_t, uint16_t> screens[] = {{65535, 65535}, {40000, 30000}};
+    for (const auto& [width, height] : screens)
+        for (const char* name : {"bomb.gif", "bomb.png"}) {
+            const std::string path = dir.file(name);
+            test::writeBytes(path, gifWithScreen(width, height));
+            EXPECT_EQ(errorOf(path), kOutOfMemory) << width << " x " << height << ", " << name;
+        }
+}
+
 TEST(QtPictureLimits, PictureWithinTheGamesLimitLoadsPastQtsDefaultLimit) {
     TempFolder dir;
     const std::string path = dir.file("wide.png");
