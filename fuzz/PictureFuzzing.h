@@ -17,6 +17,10 @@
 #include "picture/Preview.h"
 #include "picture/QtPictureReader.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QSize>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -230,19 +234,25 @@ inline bool fuzzJpeg(Bytes file, const Options& options) {
 // ---------------------------------------------------------------------------
 // PNG, through Qt's reader
 
-// The size a PNG file's header chunk states; false for a file without one.
+// The size the file states as Qt's reader sees it when told it is a PNG:
+// it takes a file of another format for what that format's content says,
+// as it does in the game (a GIF, say), and a GIF's picture is as large as
+// its screen. False where no size is stated.
 inline bool pngSize(Bytes file, uint64_t& width, uint64_t& height) {
-    static constexpr uint8_t kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                         0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-    if (file.size() < 24 || std::memcmp(file.data(), kStart, sizeof kStart) != 0)
-        return false;
-    auto big = [&](std::size_t at) {
-        return uint64_t(file[at]) << 24 | uint64_t(file[at + 1]) << 16 |
-               uint64_t(file[at + 2]) << 8 | file[at + 3];
-    };
-    width = big(16);
-    height = big(20);
-    return true;
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer, "png").size();
+    width = size.isValid() ? uint64_t(size.width()) : 0;
+    height = size.isValid() ? uint64_t(size.height()) : 0;
+    int64_t screenWidth = 0, screenHeight = 0;
+    if (gifScreenSize(file, screenWidth, screenHeight) &&
+        uint64_t(screenWidth * screenHeight) > width * height) {
+        width = uint64_t(screenWidth);
+        height = uint64_t(screenHeight);
+    }
+    return width * height != 0;
 }
 
 inline bool pngWorthReading(Bytes file, uint64_t maxPixels) {
@@ -258,8 +268,21 @@ inline bool pngWorthReading(Bytes file, uint64_t maxPixels) {
 inline bool fuzzPng(Bytes file, const Options& options) {
     if (!pngWorthReading(file, options.maxPixels))
         return false;
-    const Outcome read =
-        outcomeOf("readQtPicture", [&] { return readQtPicture(file, "input.png"); });
+    // What Qt decodes can be larger than what it found stated (a GIF's
+    // frames reaching past its screen): past the cut, such a picture is
+    // left out once it is decoded.
+    struct LeftOut {};
+    Outcome read;
+    try {
+        read = outcomeOf("readQtPicture", [&] {
+            Bitmap picture = readQtPicture(file, "input.png");
+            if (options.maxPixels != 0 && picture.pixelCount() > options.maxPixels)
+                throw LeftOut{};
+            return picture;
+        });
+    } catch (const LeftOut&) {
+        return false;
+    }
     if (!options.previewStem.empty())
         expectSameOutcome(read, "readQtPicture", previewOutcome(file, options.previewStem + ".png"),
                           "the preview");
