@@ -300,14 +300,13 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
     const SampleRow sample = sampleRow();
     const CopyPixels stream = streamRow();
     const CopyPixels copy = streaming ? stream : apart ? copyPixels() : movePixels;
-    // Columns [left, right) of the job's row y.
-    auto copyRow = [&](Prepared& p, int32_t y, int32_t sy, int32_t left, int32_t right) {
+    // Columns [left, right) of row y of a job whose columns are mapped,
+    // from its source row sy. (A straight job's row is a plain copy.)
+    auto sampleJobRow = [&](Prepared& p, int32_t y, int32_t sy, int32_t left, int32_t right) {
         const int32_t skip = left - p.clip.left, cols = right - left;
         const int32_t* map = columns.data() + p.columns;
         Rgb* out = dst.row(y) + left;
-        if (p.straight) {
-            copy(out, src.row(sy) + p.firstColumn + skip, cols);
-        } else if (!p.repeats) {
+        if (!p.repeats) {
             if (streaming) {
                 sample(row.get(), src.row(sy), map + skip, cols, src.width());
                 stream(out, row.get(), cols);
@@ -425,7 +424,7 @@ void stretchCopiesOver(Bitmap& dst, const Bitmap& src, std::span<const StretchJo
                 if (piece.plain)
                     copy(out + piece.left, src.row(sy) + piece.column, piece.right - piece.left);
                 else
-                    copyRow(*piece.job, y, sy, piece.left, piece.right);
+                    sampleJobRow(*piece.job, y, sy, piece.left, piece.right);
             }
         }
     }

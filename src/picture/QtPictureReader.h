@@ -24,8 +24,8 @@ bool isQtPictureName(std::string_view name);
 // the first frame of an animation, turned as the file's own orientation
 // says, a transparent picture composed on white. Throws zuv::Error("Out of
 // memory") for a picture past the pixel limit, decided from the size the
-// file states before anything is decoded, and zuv::Error with the reason
-// Qt's reader gives for any other failure.
+// file states (and a GIF's screen) before anything is decoded, and
+// zuv::Error with the reason Qt's reader gives for any other failure.
 Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name);
 
 // The logical screen a GIF file states, the size of the picture Qt's reader
