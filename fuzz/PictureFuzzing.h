@@ -237,7 +237,7 @@ inline bool fuzzJpeg(Bytes file, const Options& options) {
 // The size the file states as Qt's reader sees it when told it is a PNG:
 // it takes a file of another format for what that format's content says,
 // as it does in the game (a GIF, say), and a GIF's picture is as large as
-// its screen. False where no size is stated.
+// gifPictureSize says. False where no size is stated.
 inline bool pngSize(Bytes file, uint64_t& width, uint64_t& height) {
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
@@ -246,11 +246,11 @@ inline bool pngSize(Bytes file, uint64_t& width, uint64_t& height) {
     const QSize size = QImageReader(&buffer, "png").size();
     width = size.isValid() ? uint64_t(size.width()) : 0;
     height = size.isValid() ? uint64_t(size.height()) : 0;
-    int64_t screenWidth = 0, screenHeight = 0;
-    if (gifScreenSize(file, screenWidth, screenHeight) &&
-        uint64_t(screenWidth * screenHeight) > width * height) {
-        width = uint64_t(screenWidth);
-        height = uint64_t(screenHeight);
+    int64_t gifWidth = 0, gifHeight = 0;
+    if (gifPictureSize(file, gifWidth, gifHeight) &&
+        uint64_t(gifWidth * gifHeight) > width * height) {
+        width = uint64_t(gifWidth);
+        height = uint64_t(gifHeight);
     }
     return width * height != 0;
 }

@@ -67,12 +67,31 @@ Bitmap toBitmap(QImage image) {
 
 } // namespace
 
-bool gifScreenSize(std::span<const uint8_t> file, int64_t& width, int64_t& height) {
+bool gifPictureSize(std::span<const uint8_t> file, int64_t& width, int64_t& height) {
     if (file.size() < 10 ||
         (std::memcmp(file.data(), "GIF87a", 6) != 0 && std::memcmp(file.data(), "GIF89a", 6) != 0))
         return false;
-    width = file[6] | file[7] << 8;
-    height = file[8] | file[9] << 8;
+    auto number = [&](std::size_t at) { return int64_t(file[at] | file[at + 1] << 8); };
+    width = number(6);
+    height = number(8);
+    if (file.size() < 13)
+        return true;
+    // Past the global colour table and the extensions before it, the first
+    // frame: its extent may reach past the screen, or give a side the
+    // screen leaves at 0.
+    std::size_t at = 13;
+    if (file[10] & 0x80)
+        at += 3 * (std::size_t(2) << (file[10] & 7));
+    while (at < file.size() && file[at] == 0x21) {
+        at += 2; // introducer and label, then sub-blocks up to an empty one
+        while (at < file.size() && file[at] != 0)
+            at += 1 + std::size_t(file[at]);
+        ++at;
+    }
+    if (at + 9 <= file.size() && file[at] == 0x2C) {
+        width = std::max(width, number(at + 1) + number(at + 5));
+        height = std::max(height, number(at + 3) + number(at + 7));
+    }
     return true;
 }
 
@@ -112,11 +131,11 @@ Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name) {
     const QSize stated = reader.size();
     if (stated.isValid() && !fitsPixelLimit(stated.width(), stated.height()))
         throw Error(kOutOfMemory);
-    // A GIF's stated size can fall well short of its screen: a file of a
-    // few hundred bytes could make Qt fill gigabytes before the check below.
-    int64_t screenWidth = 0, screenHeight = 0;
-    if (gifScreenSize(file, screenWidth, screenHeight) &&
-        !fitsPixelLimit(screenWidth, screenHeight))
+    // A GIF's stated size can fall well short of what Qt makes of it: a file
+    // of a few hundred bytes could make Qt fill gigabytes before the check
+    // below.
+    int64_t gifWidth = 0, gifHeight = 0;
+    if (gifPictureSize(file, gifWidth, gifHeight) && !fitsPixelLimit(gifWidth, gifHeight))
         throw Error(kOutOfMemory);
     QImage image;
     if (!reader.read(&image))

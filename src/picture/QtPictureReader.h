@@ -24,13 +24,15 @@ bool isQtPictureName(std::string_view name);
 // the first frame of an animation, turned as the file's own orientation
 // says, a transparent picture composed on white. Throws zuv::Error("Out of
 // memory") for a picture past the pixel limit, decided from the size the
-// file states (and a GIF's screen) before anything is decoded, and
-// zuv::Error with the reason Qt's reader gives for any other failure.
+// file states (and a GIF's screen and first frame) before anything is
+// decoded, and zuv::Error with the reason Qt's reader gives for any other
+// failure.
 Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name);
 
-// The logical screen a GIF file states, the size of the picture Qt's reader
-// makes of it whatever size it tells before decoding; false for a file
-// that isn't a GIF. Qt takes a file for what it holds, whatever its name.
-bool gifScreenSize(std::span<const uint8_t> file, int64_t& width, int64_t& height);
+// At least the size of the picture Qt's reader makes of a GIF file, whatever
+// size it tells before decoding: side by side, the larger of the logical
+// screen and the first frame's extent. False for a file that isn't a GIF;
+// Qt takes a file for what it holds, whatever its name.
+bool gifPictureSize(std::span<const uint8_t> file, int64_t& width, int64_t& height);
 
 } // namespace zuv

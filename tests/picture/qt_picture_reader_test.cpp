@@ -64,19 +64,23 @@ QImage qtDecoding(const std::string& path) {
     return ::testing::AssertionSuccess();
 }
 
-// A GIF of a width x height screen without a colour table, then a 1 x 1
-// frame at (0, 0) with a table of its own, green and blue, whose one code
-// picks blue.
-std::vector<uint8_t> gifWithScreen(uint16_t width, uint16_t height) {
-    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
-    for (const uint16_t side : {width, height}) {
-        gif.push_back(uint8_t(side));
-        gif.push_back(uint8_t(side >> 8));
-    }
-    const uint8_t rest[] = {0, 0,   0, ',', 0, 0,   0, 0, 1,    0, 1, 0,  0x80,
-                            0, 255, 0, 0,   0, 255, 2, 2, 0x4C, 1, 0, ';'};
-    gif.insert(gif.end(), std::begin(rest), std::end(rest));
-    return gif;
+// A GIF of a screenWidth x screenHeight screen without a colour table; a
+// graphic control extension; then a frameWidth x frameHeight frame at
+// (0, 0) with a table of its own, green and blue, whose one code picks blue.
+std::vector<uint8_t> gif(uint16_t screenWidth, uint16_t screenHeight, uint16_t frameWidth = 1,
+                         uint16_t frameHeight = 1) {
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    auto number = [&](uint16_t n) {
+        out.push_back(uint8_t(n));
+        out.push_back(uint8_t(n >> 8));
+    };
+    number(screenWidth);
+    number(screenHeight);
+    out.insert(out.end(), {0, 0, 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0, ',', 0, 0, 0, 0});
+    number(frameWidth);
+    number(frameHeight);
+    out.insert(out.end(), {0x80, 0, 255, 0, 0, 0, 255, 2, 2, 0x4C, 1, 0, ';'});
+    return out;
 }
 
 TEST(QtPictureNames, OtherFormatsOfQtsPluginsGoToQtsReader) {
@@ -181,7 +185,7 @@ TEST(QtPictureReader, AnimatedGifGivesItsFirstFrame) {
 TEST(QtPictureReader, ScreenNoFrameCoversIsOpaqueBlack) {
     TempFolder dir;
     const std::string path = dir.file("part.gif");
-    test::writeBytes(path, gifWithScreen(4, 3));
+    test::writeBytes(path, gif(4, 3));
     Bitmap expected = Bitmap::filled(4, 3, kBlack);
     expected.row(0)[0] = rgb(0, 0, 255);
     EXPECT_EQ(loadPictureFile(path), expected);
@@ -262,17 +266,24 @@ TEST(QtPictureLimits, PictureStatedPastThePixelLimitIsOutOfMemoryAtOnce) {
 
 // Qt's reader on its own refuses pictures of more than a few dozen
 // megapixels; within the game's limit they load.
-// A GIF's picture is as large as the screen the file states, whatever size
-// Qt tells before decoding: a screen past the limit is refused before Qt
-// fills it, in a file of any name.
-TEST(QtPictureLimits, GifScreenPastThePixelLimitIsOutOfMemoryAtOnce) {
+// A GIF's picture is as large as its screen, or its first frame where that
+// reaches further or the screen has a side of 0, whatever size Qt tells
+// before decoding: past the limit it is refused before Qt fills it, in a
+// file of any name.
+TEST(QtPictureLimits, GifPastThePixelLimitIsOutOfMemoryAtOnce) {
     TempFolder dir;
-    const std::pair<uint16_t, uint16_t> screens[] = {{65535, 65535}, {40000, 30000}};
-    for (const auto& [width, height] : screens)
+    struct Case {
+        uint16_t screenWidth, screenHeight, frameWidth, frameHeight;
+    };
+    const Case cases[] = {
+        {65535, 65535, 1, 1}, {40000, 30000, 1, 1}, {40000, 0, 1, 30000}, {0, 0, 40000, 30000}};
+    for (const Case& c : cases)
         for (const char* name : {"bomb.gif", "bomb.png"}) {
             const std::string path = dir.file(name);
-            test::writeBytes(path, gifWithScreen(width, height));
-            EXPECT_EQ(errorOf(path), kOutOfMemory) << width << " x " << height << ", " << name;
+            test::writeBytes(path, gif(c.screenWidth, c.screenHeight, c.frameWidth, c.frameHeight));
+            EXPECT_EQ(errorOf(path), kOutOfMemory)
+                << c.screenWidth << " x " << c.screenHeight << ", frame " << c.frameWidth << " x "
+                << c.frameHeight << ", " << name;
         }
 }
 
