@@ -17,10 +17,6 @@
 #include "picture/Preview.h"
 #include "picture/QtPictureReader.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
-#include <QSize>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -234,24 +230,13 @@ inline bool fuzzJpeg(Bytes file, const Options& options) {
 // ---------------------------------------------------------------------------
 // PNG, through Qt's reader
 
-// The size the file states as Qt's reader sees it when told it is a PNG:
-// it takes a file of another format for what that format's content says,
-// as it does in the game (a GIF, say), and a GIF's picture is as large as
-// gifPictureSize says. False where no size is stated.
+// The size the game measures the file by before decoding it as a PNG:
+// Qt's reader takes a file of another format for what its content says
+// (a GIF, say). False where no size is stated.
 inline bool pngSize(Bytes file, uint64_t& width, uint64_t& height) {
-    QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QSize size = QImageReader(&buffer, "png").size();
-    width = size.isValid() ? uint64_t(size.width()) : 0;
-    height = size.isValid() ? uint64_t(size.height()) : 0;
-    int64_t gifWidth = 0, gifHeight = 0;
-    if (gifPictureSize(file, gifWidth, gifHeight) &&
-        uint64_t(gifWidth * gifHeight) > width * height) {
-        width = uint64_t(gifWidth);
-        height = uint64_t(gifHeight);
-    }
+    const PictureSize size = qtStatedSize(file, "input.png");
+    width = uint64_t(size.width);
+    height = uint64_t(size.height);
     return width * height != 0;
 }
 
@@ -268,9 +253,8 @@ inline bool pngWorthReading(Bytes file, uint64_t maxPixels) {
 inline bool fuzzPng(Bytes file, const Options& options) {
     if (!pngWorthReading(file, options.maxPixels))
         return false;
-    // What Qt decodes can be larger than what it found stated (a GIF's
-    // frames reaching past its screen): past the cut, such a picture is
-    // left out once it is decoded.
+    // What Qt decodes can still be larger than any size found stated: past
+    // the cut, such a picture is left out once it is decoded.
     struct LeftOut {};
     Outcome read;
     try {

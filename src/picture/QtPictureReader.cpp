@@ -65,8 +65,9 @@ Bitmap toBitmap(QImage image) {
     return out;
 }
 
-} // namespace
-
+// At least the size of the picture Qt's reader makes of a GIF file, whatever
+// size it tells before decoding: side by side, the larger of the logical
+// screen and the first frame's extent. False for a file that isn't a GIF.
 bool gifPictureSize(std::span<const uint8_t> file, int64_t& width, int64_t& height) {
     if (file.size() < 10 ||
         (std::memcmp(file.data(), "GIF87a", 6) != 0 && std::memcmp(file.data(), "GIF89a", 6) != 0))
@@ -95,6 +96,41 @@ bool gifPictureSize(std::span<const uint8_t> file, int64_t& width, int64_t& heig
     return true;
 }
 
+// The largest size the file states, as Qt's reader and, for a GIF, its
+// screen and first frame tell it; 0 x 0 where none is stated. Nearly every
+// format states its size up front, but a GIF's stated size can fall well
+// short of what Qt makes of it.
+PictureSize statedSize(QImageReader& reader, std::span<const uint8_t> file) {
+    PictureSize size;
+    if (const QSize qt = reader.size(); qt.isValid())
+        size = PictureSize{qt.width(), qt.height()};
+    int64_t width = 0, height = 0;
+    if (gifPictureSize(file, width, height) && width * height > int64_t(size.width) * size.height)
+        size = PictureSize{int32_t(width), int32_t(height)};
+    return size;
+}
+
+// A reader of the file held in memory, taking the format from the extension
+// of `name` as Qt does for a file of that name.
+struct FileReader {
+    QByteArray bytes;
+    QBuffer buffer;
+    QImageReader reader;
+
+    FileReader(std::span<const uint8_t> file, std::string_view name)
+        : bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
+                                        qsizetype(file.size()))),
+          buffer(&bytes) {
+        buffer.open(QIODevice::ReadOnly);
+        const std::string_view extension = extensionOf(name);
+        reader.setDevice(&buffer);
+        reader.setFormat(QByteArray::fromStdString(
+            asciiLower(extension.substr(std::min<std::size_t>(1, extension.size())))));
+    }
+};
+
+} // namespace
+
 const std::vector<std::string>& qtPictureExtensions() {
     static const std::vector<std::string> extensions = [] {
         std::vector<std::string> out;
@@ -118,24 +154,14 @@ bool isQtPictureName(std::string_view name) {
 
 Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name) {
     raiseQtAllocationLimit();
-    QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const std::string_view extension = extensionOf(name);
-    QImageReader reader(&buffer, QByteArray::fromStdString(asciiLower(extension.substr(
-                                     std::min<std::size_t>(1, extension.size())))));
+    FileReader opened(file, name);
+    QImageReader& reader = opened.reader;
     reader.setAutoTransform(true);
-    // Nearly every format states its size up front: a small file claiming a
-    // huge picture is refused before Qt allocates anything for it.
-    const QSize stated = reader.size();
-    if (stated.isValid() && !fitsPixelLimit(stated.width(), stated.height()))
-        throw Error(kOutOfMemory);
-    // A GIF's stated size can fall well short of what Qt makes of it: a file
-    // of a few hundred bytes could make Qt fill gigabytes before the check
-    // below.
-    int64_t gifWidth = 0, gifHeight = 0;
-    if (gifPictureSize(file, gifWidth, gifHeight) && !fitsPixelLimit(gifWidth, gifHeight))
+    // A small file claiming a huge picture is refused before Qt allocates
+    // anything for it (a GIF of a few hundred bytes could make it fill
+    // gigabytes).
+    const PictureSize stated = statedSize(reader, file);
+    if (!fitsPixelLimit(stated.width, stated.height))
         throw Error(kOutOfMemory);
     QImage image;
     if (!reader.read(&image))
@@ -143,6 +169,11 @@ Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name) {
     if (!fitsPixelLimit(image.width(), image.height()))
         throw Error(kOutOfMemory);
     return toBitmap(std::move(image));
+}
+
+PictureSize qtStatedSize(std::span<const uint8_t> file, std::string_view name) {
+    FileReader opened(file, name);
+    return statedSize(opened.reader, file);
 }
 
 } // namespace zuv

@@ -29,10 +29,9 @@ bool isQtPictureName(std::string_view name);
 // failure.
 Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name);
 
-// At least the size of the picture Qt's reader makes of a GIF file, whatever
-// size it tells before decoding: side by side, the larger of the logical
-// screen and the first frame's extent. False for a file that isn't a GIF;
-// Qt takes a file for what it holds, whatever its name.
-bool gifPictureSize(std::span<const uint8_t> file, int64_t& width, int64_t& height);
+// The size readQtPicture measures a file by before decoding it, as it
+// decides on the pixel limit: the largest that Qt's reader, and for a GIF
+// its screen and first frame, tell; 0 x 0 where none is stated.
+PictureSize qtStatedSize(std::span<const uint8_t> file, std::string_view name);
 
 } // namespace zuv
