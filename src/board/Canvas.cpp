@@ -85,9 +85,13 @@ void sampleRowPlain(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, 
 
 #if defined(__x86_64__)
 // Sixteen pixels at a time. The column map never decreases, so sixteen
-// neighbouring columns of an enlarging or mildly shrinking copy lie within
-// one or two 16-pixel loads and a permute picks them; wider spans gather.
-// `limit` is the source row's width: loads stay inside the row.
+// neighbouring columns of an enlarging copy lie within one or two 16-pixel
+// loads, and those of a copy shrinking by up to four within four, and
+// permutes pick them; wider spans gather. A gather of sixteen costs as much
+// as four loads and their permutes several times over: with it, the groups
+// of a side-10 shuffle that shrink by two to four (one in twelve) took a
+// quarter of the sampling's time. `limit` is the source row's width: loads
+// stay inside the row.
 __attribute__((target("avx512f"))) void
 sampleRowAvx512(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int32_t limit) {
     int32_t i = 0;
@@ -106,7 +110,16 @@ sampleRowAvx512(Rgb* out, const Rgb* in, const int32_t* columns, int32_t n, int3
         else if (span < 32 && base + 32 <= limit)
             pixels = _mm512_permutex2var_epi32(_mm512_loadu_si512(in + base), offset,
                                                _mm512_loadu_si512(in + base + 16));
-        else
+        else if (span < 64 && base + 64 <= limit) {
+            // Offsets 0 … 31 come from the first pair of loads, 32 … 63 from
+            // the second; a two-table permute reads only the low five bits.
+            const __m512i low = _mm512_permutex2var_epi32(_mm512_loadu_si512(in + base), offset,
+                                                          _mm512_loadu_si512(in + base + 16));
+            const __m512i high = _mm512_permutex2var_epi32(
+                _mm512_loadu_si512(in + base + 32), offset, _mm512_loadu_si512(in + base + 48));
+            const __mmask16 fromHigh = _mm512_test_epi32_mask(offset, _mm512_set1_epi32(32));
+            pixels = _mm512_mask_mov_epi32(low, fromHigh, high);
+        } else
             pixels = _mm512_mask_i32gather_epi32(none, 0xFFFF, at, in, 4);
         _mm512_storeu_si512(out + i, pixels);
     }
