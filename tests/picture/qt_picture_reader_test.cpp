@@ -264,8 +264,6 @@ TEST(QtPictureLimits, PictureStatedPastThePixelLimitIsOutOfMemoryAtOnce) {
     }
 }
 
-// Qt's reader on its own refuses pictures of more than a few dozen
-// megapixels; within the game's limit they load.
 // A GIF's picture is as large as its screen, or its first frame where that
 // reaches further or the screen has a side of 0, whatever size Qt tells
 // before decoding: past the limit it is refused before Qt fills it, in a
@@ -287,6 +285,8 @@ TEST(QtPictureLimits, GifPastThePixelLimitIsOutOfMemoryAtOnce) {
         }
 }
 
+// Qt's reader on its own refuses pictures of more than a few dozen
+// megapixels; within the game's limit they load.
 TEST(QtPictureLimits, PictureWithinTheGamesLimitLoadsPastQtsDefaultLimit) {
     TempFolder dir;
     const std::string path = dir.file("wide.png");
