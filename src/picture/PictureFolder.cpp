@@ -22,13 +22,16 @@ bool endsWithNoCase(std::string_view name, std::string_view suffixUpper) {
            asciiUpper(name.substr(name.size() - suffixUpper.size())) == suffixUpper;
 }
 
-bool isFolder(const std::string& folder, const dirent& entry) {
+// A candidate is something the load can open: a dangling link or a link
+// loop (whose stat fails) would only end in an error at start, and a
+// folder is no picture.
+bool isCandidate(const std::string& folder, const dirent& entry) {
     if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
         return false;
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
+        return true;
     struct stat st {};
-    return ::stat((folder + entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat((folder + entry.d_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 void appendMatches(const std::string& folder, std::string_view suffixUpper,
@@ -40,7 +43,7 @@ void appendMatches(const std::string& folder, std::string_view suffixUpper,
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (endsWithNoCase(name, suffixUpper) && !isFolder(folder, *entry))
+        if (endsWithNoCase(name, suffixUpper) && isCandidate(folder, *entry))
             out.emplace_back(name);
     }
 }

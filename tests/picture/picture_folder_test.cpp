@@ -32,6 +32,26 @@ TEST(PictureFolder, CandidatesAreJpegsThenBitmapsOfAnyCaseAndNoFolders) {
     EXPECT_EQ(bitmaps, (std::set<std::string>{"a.bmp", "c.Bmp"}));
 }
 
+TEST(PictureFolder, LinksCountByWhatTheyLeadTo) {
+    TempDir dir;
+    dir.write("real.jpg", "x");
+    std::filesystem::create_directory(dir.path() / "folder");
+    namespace fs = std::filesystem;
+    fs::create_symlink("real.jpg", dir.path() / "to-real.bmp");
+    fs::create_symlink("nowhere.jpg", dir.path() / "dangling.jpg");
+    fs::create_symlink("loop.jpg", dir.path() / "loop.jpg");
+    fs::create_symlink("ping.bmp", dir.path() / "pong.bmp");
+    fs::create_symlink("pong.bmp", dir.path() / "ping.bmp");
+    fs::create_symlink("folder", dir.path() / "to-folder.jpg");
+
+    const std::vector<std::string> names = findPictureCandidates(dir.folder());
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+              (std::set<std::string>{"real.jpg", "to-real.bmp"}));
+    Random rng(5);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(pickRandomPicture(dir.folder(), rng).find("real"), std::string::npos);
+}
+
 TEST(PictureFolder, PickIsTheFolderPlusACandidateOrEmpty) {
     TempDir dir;
     Random rng(1);
