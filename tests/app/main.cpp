@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     // Whatever Qt keeps for the user (the file dialog's history, caches, the
     // runtime folder) goes into the build tree, never into the real home.
     const std::filesystem::path home = std::filesystem::path(ZUV_TEST_TMP) / "home";
-    for (const char* name :
-         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                             "XDG_RUNTIME_DIR"}) {
         const auto dir = home / name;
         std::filesystem::create_directories(dir);
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
