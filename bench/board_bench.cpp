@@ -135,29 +135,6 @@ void BM_PairMemcpy(benchmark::State& state) {
     setPixelRate(state, int64_t(bytes / sizeof(Rgb)));
 }
 
-// The row pieces on their own: every one-cell block of a side-1 board drawn
-// straight from the cell 7 columns and 7 rows on, over the whole picture,
-// without stretching or outlines. Beside memcpy it shows what a row cut into
-// 15 pieces from 15 other places costs before any drawing is done in them.
-void BM_DisplacedCells(benchmark::State& state) {
-    Game g(megapixelsOf(state, 0), 1);
-    g.shuffleCommand();
-    std::vector<StretchJob> jobs;
-    for (std::size_t i = 0; i < g.blocks.size(); ++i) {
-        const std::size_t column = i / std::size_t(kGrid), row = i % std::size_t(kGrid);
-        const Block& to = g.blocks[i];
-        const Block& from = g.blocks.at((column + 7) % std::size_t(kGrid) * std::size_t(kGrid) +
-                                        (row + 7) % std::size_t(kGrid));
-        jobs.push_back(StretchJob{Rect{to.Left, to.Top, to.Right, to.Bottom},
-                                  Rect{from.Left, from.Top, from.Right, from.Bottom}});
-    }
-    for (auto _ : state) {
-        g.canvas.drawWholeThenStretchFrom(g.source, jobs);
-        benchmark::ClobberMemory();
-    }
-    setPixelRate(state, int64_t(g.source.pixelCount()));
-}
-
 // The black outlines of every block, as a pair and the shuffle end with.
 void BM_Outlines(benchmark::State& state) {
     Game g(megapixelsOf(state, 1), int32_t(state.range(0)));
@@ -181,23 +158,6 @@ void BM_Peek(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["blocks"] = double(g.blocks.size());
-    setPixelRate(state, int64_t(g.source.pixelCount()));
-}
-
-// The same redraw one DrawBlock call at a time, each block down its rows
-// before the next begins.
-void BM_PeekBlockByBlock(benchmark::State& state) {
-    Game g(megapixelsOf(state, 1), int32_t(state.range(0)));
-    g.shuffleCommand();
-    const int32_t count = int32_t(g.blocks.size());
-    for (auto _ : state) {
-        Board board = g.board();
-        for (int32_t i = 0; i < count; ++i)
-            board.DrawBlock(i);
-        board.DrawOutlines();
-        benchmark::ClobberMemory();
-    }
-    state.counters["blocks"] = double(count);
     setPixelRate(state, int64_t(g.source.pixelCount()));
 }
 
@@ -255,10 +215,8 @@ BENCHMARK(BM_Memcpy)->Apply(sizes);
 BENCHMARK(BM_Shuffle)->Apply(sidesAndSizes);
 BENCHMARK(BM_Pair)->Apply(sizes);
 BENCHMARK(BM_PairMemcpy)->Apply(sizes);
-BENCHMARK(BM_DisplacedCells)->Apply(sizes);
 BENCHMARK(BM_Outlines)->Apply(sidesAndSizes);
 BENCHMARK(BM_Peek)->Apply(sidesAndSizes);
-BENCHMARK(BM_PeekBlockByBlock)->Apply(sidesAndSizes);
 BENCHMARK(BM_SolvedTest)->Apply(sizes);
 BENCHMARK(BM_SolvedTestFlat)->Apply(sidesAndSizes);
 

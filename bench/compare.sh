@@ -208,7 +208,7 @@ jpeg_bytes=$(stat -L -c %s "$work/j420.jpg")
 
 say "== in process (Google Benchmark), $runs repetitions each"
 ZUV_BENCH_PICTURES=$pictures "${pin[@]}" "$bench" \
-    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|DisplacedCells|Outlines|Peek|PeekBlockByBlock|FreshPicture|PictureMemory|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture)(/|$)' \
+    --benchmark_filter='^BM_(Memcpy|Shuffle|Pair|PairMemcpy|Outlines|Peek|FreshPicture|PictureMemory|BmpOurs|BmpQt|JpegOurs|JpegLib|ShuffleOnControl|PaintAfterPair|PaintWholePicture)(/|$)' \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_color=false --benchmark_counters_tabular=false 2>/dev/null >"$work/bench.txt"
@@ -467,16 +467,11 @@ echo "| The game's load of that JPEG, up to the picture painted | $(msf "$(ms BM
 echo "| The same under Xvfb | $(msf "$(ms BM_GameLoad/jpeg420/idle:0/xvfb)") | $(msf "$(ms BM_GameLoad/jpeg420/idle:3/xvfb)") |"
 echo "| The game's load of the 24-bit BMP, up to the picture painted | $(msf "$(ms BM_GameLoad/bmp24/idle:0)") | $(msf "$(ms BM_GameLoad/bmp24/idle:3)") |"
 echo "| The same under Xvfb | $(msf "$(ms BM_GameLoad/bmp24/idle:0/xvfb)") | $(msf "$(ms BM_GameLoad/bmp24/idle:3/xvfb)") |"
-copy=$(ms BM_Memcpy/mp:24)
 echo
 echo "## Informative, 24 MP"
 echo
 echo "| Measure | Time |"
 echo "|---|---|"
-for side in 18 10 1; do
-    t=$(ms "BM_PeekBlockByBlock/side:$side/mp:24")
-    echo "| Peek drawn one DrawBlock call at a time, side $side | $(msf "$t"), $(ratio "$t" "$copy") × memcpy |"
-done
 for side in 18 10 1; do
     echo "| Shuffle command on the real picture control, side $side, through its paint | $(msf "$(ms "BM_ShuffleOnControl/side:$side")") |"
 done
@@ -546,7 +541,6 @@ relative_row() { # label, benchmark name with MP left off
 }
 for side in 18 10 1; do relative_row "Shuffle command, side $side" "BM_Shuffle/side:$side/"; done
 for side in 18 10 1; do relative_row "Peek's redraw, side $side" "BM_Peek/side:$side/"; done
-relative_row "Row pieces alone: every cell straight from another cell's place, no outlines" "BM_DisplacedCells/"
 echo
 echo "## Machine"
 echo

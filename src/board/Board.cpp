@@ -2,24 +2,13 @@
 #include "Board.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace zuv {
 
 namespace {
 constexpr int kSwapsPerRound = 11;
 constexpr int kRounds = 5;
-
-Rect rectOf(const Block& b) {
-    return Rect{b.Left, b.Top, b.Right, b.Bottom};
-}
 } // namespace
-
-StretchJob Board::jobFor(int32_t i) const {
-    const Block& to = blocks_.at(std::size_t(i));
-    const Block& from = blocks_.at(std::size_t(arrangement_[std::size_t(i)]));
-    return StretchJob{rectOf(to), rectOf(from)};
-}
 
 int32_t BlockIndexAt(const BlockList& blocks, int32_t x, int32_t y) {
     for (std::size_t i = 0; i < blocks.size(); ++i)
@@ -76,27 +65,24 @@ void Board::DrawOutlines() {
 }
 
 void Board::DrawBlock(int32_t i) {
-    const StretchJob job = jobFor(i);
-    canvas_.stretchFrom(job.to, source_, job.from);
+    const Block& to = blocks_.at(std::size_t(i));
+    const Block& from = blocks_.at(std::size_t(arrangement_[std::size_t(i)]));
+    canvas_.stretchFrom(rectOf(to), source_, rectOf(from));
 }
 
 void Board::DrawBlocks() {
     // Blocks beyond the arrangement's entries have no content to show.
     const std::size_t count = std::min(blocks_.size(), arrangement_.size());
-    std::vector<StretchJob> jobs;
-    jobs.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        jobs.push_back(jobFor(int32_t(i)));
-    canvas_.stretchFrom(source_, jobs);
+        DrawBlock(int32_t(i));
 }
 
 void Board::SwapBlocks(int32_t a, int32_t b) {
     if (a < 0 || a >= kSwapLimit || b < 0 || b >= kSwapLimit)
         return;
     std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
-    // DrawBlock(a), then DrawBlock(b), in one pass where their rows meet.
-    const StretchJob jobs[] = {jobFor(a), jobFor(b)};
-    canvas_.stretchFrom(source_, jobs);
+    DrawBlock(a);
+    DrawBlock(b);
 }
 
 void Board::ShuffleRound() {
@@ -109,14 +95,6 @@ void Board::ShuffleRound() {
 }
 
 void Board::ShuffleBlocks() {
-    canvas_.stretchFrom(source_, shuffledJobs());
-}
-
-void Board::ShuffleBlocksOverPicture() {
-    canvas_.drawWholeThenStretchFrom(source_, shuffledJobs());
-}
-
-std::vector<StretchJob> Board::shuffledJobs() {
     const auto range = static_cast<int32_t>(blocks_.size()) - 1;
     for (int k = 0; k < kRounds * kSwapsPerRound; ++k) {
         const int32_t a = rng_.below(range);
@@ -128,11 +106,14 @@ std::vector<StretchJob> Board::shuffledJobs() {
         std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
     }
     const auto reachable = std::min<std::size_t>(blocks_.size(), kSwapLimit);
-    std::vector<StretchJob> moved;
     for (std::size_t i = 0; i < reachable; ++i)
         if (arrangement_[i] != static_cast<int32_t>(i))
-            moved.push_back(jobFor(static_cast<int32_t>(i)));
-    return moved;
+            DrawBlock(static_cast<int32_t>(i));
+}
+
+void Board::ShuffleBlocksOverPicture() {
+    canvas_.drawWhole(source_);
+    ShuffleBlocks();
 }
 
 } // namespace zuv

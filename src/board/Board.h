@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace zuv {
 
@@ -45,8 +44,7 @@ public:
     void DrawOutlines();
     // Stretches the content of block arrangement[i] into block i's rectangle.
     void DrawBlock(int32_t i);
-    // DrawBlock for every block in list order, made in one pass down the
-    // picture (see stretchCopies), as the peek redraws the board.
+    // DrawBlock for every block in list order, as the peek redraws the board.
     void DrawBlocks();
     // Exchanges two entries and draws both blocks; refuses indices outside
     // 0 … 299 without drawing anything.
@@ -55,23 +53,16 @@ public:
     // count − 1, so the last block never moves.
     void ShuffleRound();
     // Five rounds of swaps with the same draws as five ShuffleRound calls, but
-    // each moved block is drawn once, from the final arrangement, all of them
-    // in one pass down the picture. Over a board that shows the whole
-    // picture, and once the outlines are drawn, the pixels equal those of
-    // drawing every swap: overlapping rectangles share only outline lines.
+    // each moved block is drawn once, from the final arrangement: a swap of
+    // large blocks is drawn once, not up to 55 times. Over a board that shows
+    // the whole picture, and once the outlines are drawn, the pixels equal
+    // those of drawing every swap: overlapping rectangles share only outline
+    // lines.
     void ShuffleBlocks();
-    // The shuffle command's drawing: the whole picture, then ShuffleBlocks(),
-    // with exactly their pixels and draws, made in one pass down the picture
-    // so that a pixel under a moved block is written once, not twice.
+    // The shuffle command's drawing: the whole picture, then ShuffleBlocks().
     void ShuffleBlocksOverPicture();
 
 private:
-    // The copy that DrawBlock(i) makes.
-    StretchJob jobFor(int32_t i) const;
-    // The five rounds' draws and swaps of ShuffleBlocks; the copies of the
-    // blocks that moved, to be drawn from the final arrangement.
-    std::vector<StretchJob> shuffledJobs();
-
     const Bitmap& source_;
     Canvas& canvas_;
     const BlockList& blocks_;

@@ -23,10 +23,6 @@ const Bitmap& picture() {
     return b;
 }
 
-Rect rectOf(const Block& b) {
-    return Rect{b.Left, b.Top, b.Right, b.Bottom};
-}
-
 // The arrow keys that take the cursor from where it is to block `target`,
 // found by trying every key from every place the cursor can reach.
 std::vector<Qt::Key> keysTo(BlockCursor cursor, const BlockList& blocks, int32_t cw, int32_t ch,

@@ -27,7 +27,7 @@ protected:
     }
 };
 
-QRect rectOf(const Block& b) {
+QRect qRectOf(const Block& b) {
     return QRect(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
 }
 
@@ -97,7 +97,7 @@ TEST_F(PairRepaint, PaintsThePickedBlocksAndAllTheyChanged) {
         QRegion allowed;
         for (int32_t i : {a, b})
             if (i != kMiss)
-                allowed += rectOf(p().blocks()[std::size_t(i)]);
+                allowed += qRectOf(p().blocks()[std::size_t(i)]);
 
         const Bitmap before = shown();
         PaintLog log(w().Image1);

@@ -23,6 +23,7 @@ using zuv::IsSolved;
 using zuv::kWhite;
 using zuv::Random;
 using zuv::Rect;
+using zuv::rectOf;
 using zuv::ResetArrangement;
 using zuv::Rgb;
 using namespace zuv::test;
@@ -30,10 +31,6 @@ using namespace zuv::test;
 constexpr int32_t kLevels[] = {18, 10, 8, 4, 1};
 constexpr int32_t kUntouched = -7; // arrangement entries no operation may write
 constexpr int kDrawsPerShuffle = 5 * 11 * 2;
-
-Rect rectOf(const Block& b) {
-    return Rect{b.Left, b.Top, b.Right, b.Bottom};
-}
 
 bool onOutline(const Block& b, int32_t x, int32_t y) {
     return b.contains(x, y) && (x == b.Left || x == b.Right - 1 || y == b.Top || y == b.Bottom - 1);
