@@ -5,13 +5,17 @@
 // reduced view worked out. The second's wait that follows is left out, and
 // so is the shuffle after it. Yardsticks: BM_JpegLib, the bare library
 // decoding the same file as djpeg does, and, in bench/compare.sh, djpeg and
-// ImageMagick as whole processes. It runs on whatever platform Qt is given:
-// offscreen, or a real X server.
+// ImageMagick as whole processes. Then what a player feels of a game on that
+// JPEG: the shuffle (F4), the peek (F1) and a pair of clicks, each through
+// its paint, with the game's own pauses left out. It runs on whatever
+// platform Qt is given: offscreen, or a real X server.
 #include "BenchPictures.h"
 #include "app/FormZuvendel.h"
+#include "app/PictureControl.h"
 #include "app/Platform.h"
 #include "app/QtPlatform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -28,8 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The real platform, but on a full-HD screen whatever the display, with the
-// program in a folder that holds only the photo, and a pause that notes
-// when it began instead of waiting.
+// program in a folder that holds only the photo, a pause that notes when it
+// began instead of waiting, a fixed time of day (so every build gets the same
+// partitions) and a win answered Yes without a box.
 class LoadPlatform : public Platform {
 public:
     explicit LoadPlatform(std::string folder) : folder_(std::move(folder)) {}
@@ -39,9 +44,11 @@ public:
     void sleep(uint32_t) override { paused = Clock::now(); }
     int messageBox(QWidget* owner, const QString& text, const QString& caption,
                    unsigned flags) override {
+        if (flags & kMbYesNo)
+            return kIdYes;
         return real_.messageBox(owner, text, caption, flags);
     }
-    uint32_t utcMillisecondsOfDay() override { return real_.utcMillisecondsOfDay(); }
+    uint32_t utcMillisecondsOfDay() override { return 43200000; }
     QSize screenSize() override { return {1920, 1080}; }
     int screenBitsPerPixel() override { return 24; }
     QRect availableArea(const QScreen*) override { return {0, 0, 1920, 1080}; }
@@ -96,14 +103,20 @@ struct Game {
     TFormZuvendel form{platform, chooser};
 };
 
-void BM_GameLoad(benchmark::State& state, FileKind kind) {
-    // Never destroyed: they would outlive the application.
+// One game a kind of picture, never destroyed: it would outlive the
+// application.
+Game& gameOn(FileKind kind) {
     static std::map<FileKind, Game*> games;
     Game*& game = games[kind];
     if (!game)
         game = new Game(kind);
-    LoadPlatform& platform = game->platform;
-    TFormZuvendel& form = game->form;
+    return *game;
+}
+
+void BM_GameLoad(benchmark::State& state, FileKind kind) {
+    Game& game = gameOn(kind);
+    LoadPlatform& platform = game.platform;
+    TFormZuvendel& form = game.form;
     for (auto _ : state) {
         if (state.range(0) > 0)
             std::this_thread::sleep_for(std::chrono::seconds(state.range(0)));
@@ -114,7 +127,76 @@ void BM_GameLoad(benchmark::State& state, FileKind kind) {
     }
 }
 
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The game on the 24-megapixel JPEG at the level of that largest block side.
+TFormZuvendel& jpegGameAtSide(int64_t side) {
+    TFormZuvendel& form = gameOn(FileKind::Jpeg420).form;
+    QAction* const levels[] = {form.mmLevel0, form.mmLevel1, form.mmLevel2, form.mmLevel3,
+                               form.mmLevel4};
+    for (QAction* level : levels)
+        if (level->data().toInt() == side)
+            form.mmLevelClick(level);
+    return form;
+}
+
+// F4: a new partition, the whole picture, the 55 swaps, the outlines, painted.
+void BM_GameShuffle(benchmark::State& state) {
+    TFormZuvendel& form = jpegGameAtSide(state.range(0));
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        form.mmRandomizeClick(&form);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
+// F1: the whole picture painted, then (after the second's pause, not timed)
+// every block and the outlines again, painted.
+void BM_GamePeek(benchmark::State& state) {
+    TFormZuvendel& form = jpegGameAtSide(state.range(0));
+    form.mmRandomizeClick(&form);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        form.mmHelpClick(&form);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
+// A pair of clicks, a quarter of the picture's width in from either side:
+// each red outline painted, then (after the pause, not timed) the swap, the
+// outlines and the solved test, painted. Each pair swaps back the last one.
+void BM_GamePair(benchmark::State& state) {
+    TFormZuvendel& form = jpegGameAtSide(state.range(0));
+    form.mmRandomizeClick(&form);
+    QCoreApplication::processEvents();
+    const Bitmap& shown = form.Image1->canvas().bitmap();
+    const int x1 = shown.width() / 4, x2 = shown.width() * 3 / 4, y = shown.height() / 2;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        form.Image1MouseDown(&form, Qt::LeftButton, {}, x1, y);
+        QCoreApplication::processEvents();
+        form.Image1MouseDown(&form, Qt::LeftButton, {}, x2, y);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
+void sides(benchmark::internal::Benchmark* b) {
+    b->ArgName("side")->Arg(18)->Arg(10)->Arg(1);
+    // As many in every build, so that each gets the same partitions.
+    b->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
+
+BENCHMARK(BM_GameShuffle)->Apply(sides);
+BENCHMARK(BM_GamePeek)->Apply(sides);
+BENCHMARK(BM_GamePair)->Apply(sides);
 
 // Back to back, and each load after 3 s of idling (untimed), one a repetition.
 BENCHMARK_CAPTURE(BM_GameLoad, jpeg420, FileKind::Jpeg420)
