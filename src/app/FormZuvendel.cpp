@@ -118,6 +118,7 @@ void TFormZuvendel::buildLayout() {
 
     Image1 = new PictureControl(client_);
     Image1->setGeometry(0, 0, 265, 247);
+    game_ = std::make_unique<Game>(FSource, Image1->canvas(), random_);
     Image1->setAccessibleName(QStringLiteral("Kirakó"));
     Image1->setAccessibleDescription(
         QStringLiteral("A nyílbillentyűk blokkról blokkra lépnek, a Szóköz vagy az Enter "
@@ -265,40 +266,26 @@ void TFormZuvendel::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
 }
 
-Board TFormZuvendel::board() {
-    return Board(FSource, Image1->canvas(), FBlocks, FArrangement, random_);
-}
-
 // ---- Main window and game state ------------------------------------------
 
 void TFormZuvendel::FormCreate(QObject*) {
-    FBlocks = BlockList();
     FSource = Bitmap();
-    FCols = 15;
-    FRows = 15;
-    FCellWidth = 5;
-    FCellHeight = 5;
-    FFirstPick = kNoBlock;
-    FSecondPick = kNoBlock;
-    FClickPhase = 0;
-    FPlaying = false;
-    FSwapCount = 0;
+    game_->Reset();
     random_.setSeed(platform_.utcMillisecondsOfDay());
-    FStartTick = 0;
     mmLevelClick(mmLevel1);
 }
 
 void TFormZuvendel::FormDestroy(QObject*) {
     FSource = Bitmap();
-    ClearBlocks();
-    FBlocks = BlockList();
+    ClearBlocks(game_->FBlocks);
+    game_->FBlocks = BlockList();
 }
 
 void TFormZuvendel::mmLevelClick(QObject* Sender) {
     auto* item = qobject_cast<QAction*>(Sender);
     if (!item)
         throw Error("Invalid class typecast");
-    FMaxBlockSide = item->data().toInt();
+    game_->FMaxBlockSide = item->data().toInt();
     item->setChecked(true);
 }
 

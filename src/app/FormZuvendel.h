@@ -7,9 +7,11 @@
 #include "board/Board.h"
 #include "board/Random.h"
 #include "play/BlockCursor.h"
+#include "play/Game.h"
 
 #include <QMainWindow>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -27,9 +29,9 @@ class PictureControl;
 class StatusBar;
 struct StatusPanel;
 
-// The game's one window: its components, the whole game state and every
-// handler of the game. Handlers read as the numbered steps they carry out;
-// the board, picture and clock logic they call lives in the core libraries.
+// The game's one window: its components, the working picture and every
+// handler of the game. The handlers forward the rules to the game model and
+// keep the pauses, repaints, message boxes and the timer.
 class TFormZuvendel : public QMainWindow {
     Q_OBJECT
 public:
@@ -104,8 +106,8 @@ private:
     void LoadPicture(std::string FileName);
     std::string ProgramFolder();
     void FitWindowToPicture(int pictureWidth, int pictureHeight);
-    // Step 10's size on screen before step 11 paints; the window, kept
-    // transparent since it was created, shows from then on.
+    // Waits for the fitted size on screen before the picture paints; the
+    // window, kept transparent since it was created, shows from then on.
     void AwaitFittedWindow();
     // Makes the window visible where the window system kept it transparent
     // (with a compositor) so its empty layout doesn't flash before the
@@ -130,20 +132,6 @@ private:
     // per device pixel; the window follows its new logical size.
     void FollowPixelRatio();
 
-    // The board.
-    void BuildBlocks(int32_t Cols, int32_t Rows, int32_t MaxSide, int32_t CellWidth,
-                     int32_t CellHeight, BlockList& Blocks);
-    void ClearBlocks();
-    int32_t PickBlockAt(int32_t X, int32_t Y);
-    void DrawOutlines();
-    void DrawBlock(int32_t I);
-    void SwapBlocks(int32_t A, int32_t B);
-    void ShuffleRound();
-    void ShuffleBlocks();
-    void ResetArrangement();
-    bool IsSolved();
-    Board board();
-
     bool WinSequence();    // true when a new game has started
     void ShowFocusFrame(); // where the keyboard cursor is, if it is shown
     void buildLayout();
@@ -162,21 +150,9 @@ private:
     Random random_;
     BlockCursor keyCursor_;
 
-    // Game state.
-    BlockList FBlocks;
+    // The picture at full size, never drawn on; the game's rules and state.
     Bitmap FSource;
-    int32_t FCols = 0;
-    int32_t FRows = 0;
-    int32_t FCellWidth = 0;
-    int32_t FCellHeight = 0;
-    int32_t FFirstPick = 0;
-    int32_t FSecondPick = 0;
-    int32_t FClickPhase = 0;
-    Arrangement FArrangement{};
-    bool FPlaying = false;
-    int32_t FSwapCount = 0;
-    uint32_t FStartTick = 0;
-    int32_t FMaxBlockSide = 0;
+    std::unique_ptr<Game> game_;
 };
 
 } // namespace zuv

@@ -48,7 +48,7 @@ std::string TFormZuvendel::PickRandomPicture() {
 }
 
 void TFormZuvendel::LoadPicture(std::string FileName) {
-    // 1–2. Ask for a file when there is none; stop silently when none comes.
+    // Ask for a file when there is none; stop silently when none comes.
     if (!isExistingFile(FileName)) {
         std::optional<std::string> chosen = OpenDialog->choose(this, ProgramFolder());
         if (!chosen)
@@ -58,30 +58,21 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
     if (!isExistingFile(FileName))
         return;
 
-    // 3–4. Read the picture, and the control's copy with it, before anything
+    // Read the picture, and the control's copy with it, before anything
     // changes, so that a failing load leaves the game under way untouched.
+    // The stretch copy always samples the nearest pixel (COLORONCOLOR).
     PictureCopies picture = loadPictureCopies(FileName, platform_.screenBitsPerPixel());
     releaseInBackground({std::exchange(FSource, std::move(picture.source)),
                          Image1->setPicture(std::move(picture.canvas))});
-    // 5. The stretch copy always samples the nearest pixel (COLORONCOLOR).
-
-    // 6–9.
-    FCellWidth = FSource.width() / FCols;
-    FCellHeight = FSource.height() / FRows;
-    FPlaying = false;
-    ClearBlocks();
+    game_->TakePicture();
     ShowFocusFrame(); // no blocks, no frame
-    FStartTick = 0;
 
-    // 10–12. Fit the window, show the whole picture, wait a second.
+    // Fit the window, show the whole picture for a second, then a new game.
     FitWindowToPicture(FSource.width(), FSource.height());
     AwaitFittedWindow();
     repaint();
     platform_.sleep(1000);
-
-    // 13–14.
     mmRandomizeClick(this);
-    DrawOutlines();
 }
 
 void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {

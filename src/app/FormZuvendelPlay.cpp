@@ -17,14 +17,7 @@ QString text(const std::string& utf8) {
 } // namespace
 
 void TFormZuvendel::mmRandomizeClick(QObject*) {
-    BuildBlocks(FCols, FRows, FMaxBlockSide, FCellWidth, FCellHeight, FBlocks);
-    ResetArrangement();
-    FPlaying = true;
-    FSwapCount = 0;
-    FClickPhase = 0; // a first pick made before is dropped
-    ShuffleBlocks(); // draws the whole picture under the moved blocks too
-    FStartTick = 0;
-    DrawOutlines();
+    game_->Shuffle();
     if (!Timer1->isActive())
         Timer1->start();
     Timer1Timer(this);
@@ -33,39 +26,23 @@ void TFormZuvendel::mmRandomizeClick(QObject*) {
 
 void TFormZuvendel::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X,
                                     int Y) {
-    if (!FPlaying)
-        return;
-    if (FStartTick == 0)
-        FStartTick = platform_.tickCount();
-
-    if (FClickPhase == 0)
-        FFirstPick = PickBlockAt(X, Y);
-    else
-        FSecondPick = PickBlockAt(X, Y);
-
-    if (FClickPhase == 1) {
+    const bool accepted = game_->Press(X, Y, platform_.tickCount(), [this] {
         Image1->repaintChanges(); // both red outlines show during the pause
         platform_.sleep(100);
-        ++FSwapCount;
-        SwapBlocks(FFirstPick, FSecondPick);
-        DrawOutlines();
-    }
-
-    if (++FClickPhase > 1)
-        FClickPhase = 0;
-
-    if (IsSolved() && WinSequence())
+    });
+    if (!accepted)
+        return;
+    if (game_->IsSolved() && WinSequence())
         return;
     Timer1Timer(this);
 }
 
 bool TFormZuvendel::WinSequence() {
-    Image1->canvas().drawWhole(FSource);
-    FPlaying = false;
+    game_->Win();
     Timer1->stop();
     Timer1Timer(this); // the bar shows what the box reports
-    const int32_t seconds = elapsedSeconds(platform_.tickCount(), FStartTick);
-    const int answer = platform_.messageBox(this, text(winMessage(seconds, FSwapCount)),
+    const int32_t seconds = elapsedSeconds(platform_.tickCount(), game_->FStartTick);
+    const int answer = platform_.messageBox(this, text(winMessage(seconds, game_->FSwapCount)),
                                             text(kWinCaption), kMbYesNo | kMbIconInformation);
     if (answer == kIdYes) {
         LoadPicture(PickRandomPicture());
@@ -76,25 +53,22 @@ bool TFormZuvendel::WinSequence() {
 }
 
 void TFormZuvendel::mmHelpClick(QObject*) {
-    if (!FPlaying)
+    if (!game_->PeekStart())
         return;
-    Image1->canvas().drawWhole(FSource);
     Image1->repaintChanges();
     platform_.sleep(1000);
-    // DrawBlock(i) for every block in list order, made in one pass.
-    board().DrawBlocks();
-    DrawOutlines();
+    game_->PeekEnd();
 }
 
 void TFormZuvendel::Timer1Timer(QObject*) {
-    if (FStartTick == 0) {
+    if (game_->FStartTick == 0) {
         Bar->setPanelText(1, QString());
         Bar->setPanelText(2, QString());
         return;
     }
-    const int32_t seconds = elapsedSeconds(platform_.tickCount(), FStartTick);
+    const int32_t seconds = elapsedSeconds(platform_.tickCount(), game_->FStartTick);
     Bar->setPanelText(1, text(timePanelText(seconds)));
-    Bar->setPanelText(2, text(swapPanelText(FSwapCount)));
+    Bar->setPanelText(2, text(swapPanelText(game_->FSwapCount)));
 }
 
 void TFormZuvendel::BarDrawPanel(StatusBar* StatusBar, StatusPanel* Panel, const QRect& Rect,
@@ -136,10 +110,10 @@ void TFormZuvendel::Image1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shif
         Key = 0;
         // A held key picks once, as a held mouse button does; nothing is
         // picked before the player has seen where the frame is.
-        const int32_t i = keyCursor_.block(FBlocks, FCellWidth, FCellHeight);
+        const int32_t i = keyCursor_.block(game_->FBlocks, game_->FCellWidth, game_->FCellHeight);
         if (AutoRepeat || !keyCursor_.visible() || i == kNoBlock)
             return;
-        const auto [x, y] = BlockCursor::pickPoint(FBlocks, i);
+        const auto [x, y] = BlockCursor::pickPoint(game_->FBlocks, i);
         Image1MouseDown(Image1, Qt::LeftButton, Shift, x, y);
         return;
     }
@@ -149,19 +123,20 @@ void TFormZuvendel::Image1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shif
     Key = 0;
     // The first arrow shows the frame where the cursor is; later ones move it.
     if (keyCursor_.visible())
-        keyCursor_.move(FBlocks, FCellWidth, FCellHeight, direction);
+        keyCursor_.move(game_->FBlocks, game_->FCellWidth, game_->FCellHeight, direction);
     keyCursor_.show();
     ShowFocusFrame();
 }
 
 void TFormZuvendel::ShowFocusFrame() {
-    const int32_t i =
-        keyCursor_.visible() ? keyCursor_.block(FBlocks, FCellWidth, FCellHeight) : kNoBlock;
+    const int32_t i = keyCursor_.visible()
+                          ? keyCursor_.block(game_->FBlocks, game_->FCellWidth, game_->FCellHeight)
+                          : kNoBlock;
     if (i == kNoBlock) {
         Image1->setFocusFrame(std::nullopt);
         return;
     }
-    const Block& b = FBlocks[std::size_t(i)];
+    const Block& b = game_->FBlocks[std::size_t(i)];
     Image1->setFocusFrame(Rect{b.Left, b.Top, b.Right, b.Bottom});
 }
 

@@ -10,26 +10,27 @@ class FormZuvendelProbe {
 public:
     explicit FormZuvendelProbe(TFormZuvendel& f) : f(f) {}
 
-    BlockList& blocks() { return f.FBlocks; }
+    BlockList& blocks() { return f.game_->FBlocks; }
     Bitmap& source() { return f.FSource; }
-    int32_t& cols() { return f.FCols; }
-    int32_t& rows() { return f.FRows; }
-    int32_t& cellWidth() { return f.FCellWidth; }
-    int32_t& cellHeight() { return f.FCellHeight; }
-    int32_t& firstPick() { return f.FFirstPick; }
-    int32_t& secondPick() { return f.FSecondPick; }
-    int32_t& clickPhase() { return f.FClickPhase; }
-    Arrangement& arrangement() { return f.FArrangement; }
-    bool& playing() { return f.FPlaying; }
-    int32_t& swapCount() { return f.FSwapCount; }
-    uint32_t& startTick() { return f.FStartTick; }
-    int32_t& maxBlockSide() { return f.FMaxBlockSide; }
+    int32_t& cols() { return f.game_->FCols; }
+    int32_t& rows() { return f.game_->FRows; }
+    int32_t& cellWidth() { return f.game_->FCellWidth; }
+    int32_t& cellHeight() { return f.game_->FCellHeight; }
+    int32_t& firstPick() { return f.game_->FFirstPick; }
+    int32_t& secondPick() { return f.game_->FSecondPick; }
+    int32_t& clickPhase() { return f.game_->FClickPhase; }
+    Arrangement& arrangement() { return f.game_->FArrangement; }
+    bool& playing() { return f.game_->FPlaying; }
+    int32_t& swapCount() { return f.game_->FSwapCount; }
+    uint32_t& startTick() { return f.game_->FStartTick; }
+    int32_t& maxBlockSide() { return f.game_->FMaxBlockSide; }
     Random& random() { return f.random_; }
     BlockCursor& keyCursor() { return f.keyCursor_; }
 
     void loadPicture(const std::string& name) { f.LoadPicture(name); }
     std::string pickRandomPicture() { return f.PickRandomPicture(); }
-    bool isSolved() { return f.IsSolved(); }
+    bool isSolved() { return f.game_->IsSolved(); }
+    Game& game() { return *f.game_; }
 
 private:
     TFormZuvendel& f;
