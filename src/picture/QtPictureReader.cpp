@@ -2,6 +2,7 @@
 #include "QtPictureReader.h"
 
 #include "FileKind.h"
+#include "StatedSize.h"
 #include "board/Error.h"
 
 #include <QBuffer>
@@ -24,15 +25,26 @@ std::string asciiLower(std::string_view text) {
 }
 
 // Qt's reader refuses by default any picture larger than a small fraction
-// of what the game takes. The game's own limit, checked before decoding,
-// decides; Qt's stays as a backstop for a file that states no size, at what
-// the largest picture allowed takes in Qt's widest pixel format (16 bytes).
-void raiseQtAllocationLimit() {
-    static const bool raised = [] {
-        QImageReader::setAllocationLimit(int(kMaxPixelBytes / 4 * 16 >> 20));
+// of what the game takes; the game's limit is its limit too, so that a
+// deep or floating-point format taking more than that is refused by Qt
+// whatever the file states. Set once: the limit is Qt's global, read by
+// every decoding thread.
+void limitQtAllocation() {
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(int(kMaxPixelBytes >> 20));
         return true;
     }();
-    (void)raised;
+    (void)limited;
+}
+
+// The memory Qt's reader takes for a picture of `size` in the format it
+// says it will decode into (4 bytes a pixel where it doesn't say).
+bool fitsQtDecoding(QImageReader& reader, PictureSize size) {
+    const QImage::Format format = reader.imageFormat();
+    const int depth =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const int64_t pixelsAllowed = int64_t(kMaxPixelBytes) * 8 / std::max(depth, 32);
+    return size.height == 0 || int64_t(size.width) <= pixelsAllowed / size.height;
 }
 
 // The pixels as the game keeps them, a transparent picture laid on white.
@@ -65,48 +77,16 @@ Bitmap toBitmap(QImage image) {
     return out;
 }
 
-// At least the size of the picture Qt's reader makes of a GIF file, whatever
-// size it tells before decoding: side by side, the larger of the logical
-// screen and the first frame's extent. False for a file that isn't a GIF.
-bool gifPictureSize(std::span<const uint8_t> file, int64_t& width, int64_t& height) {
-    if (file.size() < 10 ||
-        (std::memcmp(file.data(), "GIF87a", 6) != 0 && std::memcmp(file.data(), "GIF89a", 6) != 0))
-        return false;
-    auto number = [&](std::size_t at) { return int64_t(file[at] | file[at + 1] << 8); };
-    width = number(6);
-    height = number(8);
-    if (file.size() < 13)
-        return true;
-    // Past the global colour table and the extensions before it, the first
-    // frame: its extent may reach past the screen, or give a side the
-    // screen leaves at 0.
-    std::size_t at = 13;
-    if (file[10] & 0x80)
-        at += 3 * (std::size_t(2) << (file[10] & 7));
-    while (at < file.size() && file[at] == 0x21) {
-        at += 2; // introducer and label, then sub-blocks up to an empty one
-        while (at < file.size() && file[at] != 0)
-            at += 1 + std::size_t(file[at]);
-        ++at;
-    }
-    if (at + 9 <= file.size() && file[at] == 0x2C) {
-        width = std::max(width, number(at + 1) + number(at + 5));
-        height = std::max(height, number(at + 3) + number(at + 7));
-    }
-    return true;
-}
-
-// The largest size the file states, as Qt's reader and, for a GIF, its
-// screen and first frame tell it; 0 x 0 where none is stated. Nearly every
-// format states its size up front, but a GIF's stated size can fall well
-// short of what Qt makes of it.
+// The largest size the file states, as Qt's reader tells it and, for the
+// containers whose told size falls short of the picture, as their own
+// headers do; 0 x 0 where none is stated.
 PictureSize statedSize(QImageReader& reader, std::span<const uint8_t> file) {
     PictureSize size;
     if (const QSize qt = reader.size(); qt.isValid())
         size = PictureSize{qt.width(), qt.height()};
-    int64_t width = 0, height = 0;
-    if (gifPictureSize(file, width, height) && width * height > int64_t(size.width) * size.height)
-        size = PictureSize{int32_t(width), int32_t(height)};
+    const PictureSize own = containerPictureSize(file);
+    if (int64_t(own.width) * own.height > int64_t(size.width) * size.height)
+        size = own;
     return size;
 }
 
@@ -116,6 +96,7 @@ struct FileReader {
     QByteArray bytes;
     QBuffer buffer;
     QImageReader reader;
+    std::string format; // the name's extension, lower case, without the dot
 
     FileReader(std::span<const uint8_t> file, std::string_view name)
         : bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
@@ -124,8 +105,8 @@ struct FileReader {
         buffer.open(QIODevice::ReadOnly);
         const std::string_view extension = extensionOf(name);
         reader.setDevice(&buffer);
-        reader.setFormat(QByteArray::fromStdString(
-            asciiLower(extension.substr(std::min<std::size_t>(1, extension.size())))));
+        format = asciiLower(extension.substr(std::min<std::size_t>(1, extension.size())));
+        reader.setFormat(QByteArray::fromStdString(format));
     }
 };
 
@@ -153,15 +134,24 @@ bool isQtPictureName(std::string_view name) {
 }
 
 Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name) {
-    raiseQtAllocationLimit();
+    limitQtAllocation();
     FileReader opened(file, name);
     QImageReader& reader = opened.reader;
     reader.setAutoTransform(true);
+    if (!hasSignatureOf(file, opened.format) &&
+        QImageReader::imageFormat(&opened.buffer).isEmpty()) {
+        // Qt's reader for such a name would scan the whole file for a header
+        // no other format claims either: its first bytes fail it the same.
+        FileReader start(file.first(std::min<std::size_t>(file.size(), 64)), name);
+        QImage none;
+        start.reader.read(&none);
+        throw Error(start.reader.errorString().toStdString());
+    }
     // A small file claiming a huge picture is refused before Qt allocates
     // anything for it (a GIF of a few hundred bytes could make it fill
     // gigabytes).
     const PictureSize stated = statedSize(reader, file);
-    if (!fitsPixelLimit(stated.width, stated.height))
+    if (!fitsPixelLimit(stated.width, stated.height) || !fitsQtDecoding(reader, stated))
         throw Error(kOutOfMemory);
     QImage image;
     if (!reader.read(&image))
