@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // board-dump SEED SIDE CELLW CELLH
 //
-// Builds the partition of the 15 × 15 grid that the game builds from the
-// generator state SEED, prints its blocks one per line as "L T R B", then
-// shuffles the arrangement on the same generator and prints it.
-#include "board/Board.h"
-#include "board/Partition.h"
+// Starts the game that the shuffle command starts from the generator state
+// SEED on the 15 × 15 grid, and prints its blocks one per line as
+// "L T R B", then its shuffled arrangement.
+#include "play/Game.h"
 
 #include <charconv>
 #include <cstdio>
@@ -38,18 +37,20 @@ int main(int argc, char** argv) {
         !parse(argv[4], cellHeight))
         return usage();
 
+    // The game's own shuffle command, on no pixels: an empty picture and
+    // canvas draw nothing, and the arrangement alone says what is solved.
     zuv::Random rng(seed);
-    zuv::BlockList blocks;
-    zuv::BuildBlocks(15, 15, side, cellWidth, cellHeight, blocks, rng);
-    for (const zuv::Block& b : blocks)
-        std::printf("%d %d %d %d\n", b.Left, b.Top, b.Right, b.Bottom);
-
-    // Shuffling needs no pixels: an empty picture and canvas draw nothing.
-    zuv::Arrangement arrangement{};
     zuv::Bitmap source;
     zuv::Canvas canvas;
-    zuv::ResetArrangement(arrangement, blocks);
-    zuv::Board(source, canvas, blocks, arrangement, rng).ShuffleBlocks();
+    zuv::Game game(source, canvas, rng);
+    game.FMaxBlockSide = side;
+    game.FCellWidth = cellWidth;
+    game.FCellHeight = cellHeight;
+    game.Shuffle();
+    const zuv::BlockList& blocks = game.FBlocks;
+    const zuv::Arrangement& arrangement = game.FArrangement;
+    for (const zuv::Block& b : blocks)
+        std::printf("%d %d %d %d\n", b.Left, b.Top, b.Right, b.Bottom);
     std::fputs("arrangement", stdout);
     for (std::size_t i = 0; i < blocks.size(); ++i)
         std::printf(" %d", arrangement[i]);

@@ -28,14 +28,42 @@ void Game::TakePicture() {
 }
 
 void Game::Shuffle() {
-    BuildBlocks(FCols, FRows, FMaxBlockSide, FCellWidth, FCellHeight, FBlocks, random_);
+    // A single block is no puzzle: the partition is drawn again.
+    do
+        BuildBlocks(FCols, FRows, FMaxBlockSide, FCellWidth, FCellHeight, FBlocks, random_);
+    while (FBlocks.size() == 1);
     ResetArrangement(FArrangement, FBlocks);
     FPlaying = true;
     FSwapCount = 0;
     FClickPhase = 0; // a first pick made before is dropped
     board().ShuffleBlocksOverPicture();
+    ScrambleFurther();
     FStartTick = 0;
     board().DrawOutlines();
+}
+
+namespace {
+// A picture that looks whole in any arrangement (a flat colour) can't be
+// scrambled to the eye; after this many further swaps only the arrangement
+// counts.
+constexpr int kLookSwaps = 20;
+} // namespace
+
+void Game::ScrambleFurther() {
+    // The 55 swaps draw below count − 1, so they can leave the board solved;
+    // further swaps drawn below the count move every block. A board without
+    // pixels (no picture yet) is judged by its arrangement alone.
+    const auto n = int32_t(FBlocks.size());
+    if (n < 2)
+        return;
+    const auto looksWhole = [&](int swaps) {
+        return !source_.empty() && swaps < kLookSwaps && IsSolved();
+    };
+    for (int swaps = 0; zuv::IsSolved(FArrangement, FBlocks) || looksWhole(swaps); ++swaps) {
+        const int32_t a = random_.below(n);
+        const int32_t b = random_.below(n);
+        board().SwapBlocks(a, b);
+    }
 }
 
 bool Game::Press(int32_t x, int32_t y, uint32_t tick, const std::function<void()>& beforeSwap) {

@@ -28,9 +28,10 @@ public:
     // A new working picture has been put in place: cells from its size, no
     // game and no blocks until the next shuffle.
     void TakePicture();
-    // The shuffle command's rules: a new partition at the current level,
-    // the whole picture with the scrambled blocks and their outlines, the
-    // counters and the clock reset.
+    // The shuffle command's rules: a new partition at the current level
+    // (never of one block), the whole picture with the scrambled blocks and
+    // their outlines, the counters and the clock reset. A board the 55 swaps
+    // leave solved, or looking whole, gets further swaps until it is not.
     void Shuffle();
     // A press at picture pixel (x, y) at tick `tick`. Ignored (false) when
     // no game is under way; the first accepted press starts the clock. The
@@ -64,6 +65,8 @@ public:
     int32_t FCellHeight = 5;
 
 private:
+    void ScrambleFurther();
+
     const Bitmap& source_;
     Canvas& canvas_;
     Random& random_;

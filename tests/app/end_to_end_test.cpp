@@ -106,9 +106,10 @@ TEST_F(WholeGame, NoClosesTheProgram) {
     EXPECT_TRUE(p().blocks().empty());
 }
 
-TEST_F(WholeGame, ASingleBlockGameIsWonByTheFirstClick) {
+TEST_F(WholeGame, AStartUpThatDrawsASingleBlockGivesAPuzzleAllTheSame) {
     // A seed whose side-18 partition at start-up is one block; the choice
-    // of the picture draws first, 50 exchanges of two draws each.
+    // of the picture draws first, 50 exchanges of two draws each. The
+    // partition is drawn again, and the first click wins nothing.
     uint32_t seed = 1;
     for (;; ++seed) {
         Random rng(seed);
@@ -120,10 +121,11 @@ TEST_F(WholeGame, ASingleBlockGameIsWonByTheFirstClick) {
             break;
     }
     start(18, seed);
-    ASSERT_EQ(p().blocks().size(), 1u);
+    ASSERT_GE(p().blocks().size(), 2u);
+    EXPECT_FALSE(p().isSolved());
     platform.answers = {kIdNo};
     platform.tick += 5000;
     click(10, 10);
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, winText(0, 0));
+    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_TRUE(p().playing());
 }

@@ -265,17 +265,26 @@ TEST_F(Clicks, InputDuringAPauseIsHandledAfterwardsInOrder) {
 
 class Win : public GameFixture {};
 
-TEST_F(Win, TheFirstClickWinsAGameThatStartedSolved) {
-    const uint32_t seed = findSeed(
-        18, [](std::size_t n) { return n == 1; }, true);
-    startGame(18, seed, picture());
-    ASSERT_EQ(p().blocks().size(), 1u);
-    platform.answers = {kIdNo};
-    click(152, 151); // even a miss
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, QString::fromUtf8("Gratulálok!\rSikerült megtalálni a "
-                                                        "párokat \r0 másodperc alatt 0 "
-                                                        "próbával!\r\rJátszunk még egyet?"));
+TEST_F(Win, NoGameStartsSolvedSoTheFirstClickNeverWins) {
+    // Seeds whose plain partition is one block, or whose 55 swaps leave two
+    // or more blocks in place: the game is scrambled all the same.
+    const uint32_t seeds[] = {
+        findSeed(
+            18, [](std::size_t n) { return n == 1; }, true),
+        findSeed(
+            18, [](std::size_t n) { return n == 2; }, true),
+        findSeed(
+            18, [](std::size_t n) { return n > 2; }, true),
+    };
+    for (const uint32_t seed : seeds) {
+        startGame(18, seed, picture());
+        EXPECT_GE(p().blocks().size(), 2u) << seed;
+        EXPECT_FALSE(p().isSolved()) << seed;
+        platform.answers = {kIdNo};
+        click(152, 151); // a miss, as the first click of a pair
+        EXPECT_TRUE(platform.boxes.empty()) << seed;
+        EXPECT_TRUE(p().playing()) << seed;
+    }
 }
 
 TEST_F(Win, MessageReportsTimeAndSwapsAndStopsTheGame) {

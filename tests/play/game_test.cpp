@@ -5,6 +5,7 @@
 #include "board/Partition.h"
 #include "play/Game.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -189,6 +190,119 @@ TEST_F(GameRules, RestoringEveryContentWinsAndNothingElseDoes) {
     }
     EXPECT_TRUE(game.IsSolved());
     EXPECT_EQ(game.FSwapCount, pairs);
+}
+
+// What the shuffle command made before games were kept from starting
+// solved: the partition, then the 55 swaps over the whole picture.
+struct PlainShuffle {
+    PlainShuffle(const Bitmap& source, uint32_t seed, int32_t side) : rng(seed) {
+        canvas.assign(source);
+        BuildBlocks(15, 15, side, source.width() / 15, source.height() / 15, blocks, rng);
+        ResetArrangement(arrangement, blocks);
+        board(source).ShuffleBlocksOverPicture();
+    }
+    Board board(const Bitmap& source) { return Board(source, canvas, blocks, arrangement, rng); }
+
+    Random rng;
+    BlockList blocks;
+    Arrangement arrangement{};
+    Canvas canvas;
+};
+
+// Seeds whose side-18 partition is one block (30) or whose 55 swaps leave
+// two (24) or three (19) blocks in place; the same on any cell size.
+constexpr uint32_t kOneBlockSeed = 30;
+constexpr uint32_t kSolvedSeeds[] = {24, 19};
+
+TEST_F(GameRules, AlreadyScrambledGamesKeepEveryDrawOfThePlainShuffle) {
+    int compared = 0;
+    for (const int32_t side : {18, 10, 4, 1}) {
+        for (uint32_t seed = 0; seed < 60; ++seed) {
+            PlainShuffle plain(source, seed, side);
+            if (plain.blocks.size() < 2 || IsSolved(plain.arrangement, plain.blocks, source))
+                continue;
+            game.FMaxBlockSide = side;
+            startGame(seed);
+            ASSERT_EQ(game.FBlocks, plain.blocks) << side << " " << seed;
+            // Entries past the blocks keep an earlier game's, as ever.
+            const auto n = std::ptrdiff_t(plain.blocks.size());
+            ASSERT_TRUE(std::equal(plain.arrangement.begin(), plain.arrangement.begin() + n,
+                                   game.FArrangement.begin()))
+                << side << " " << seed;
+            ASSERT_EQ(rng.seed(), plain.rng.seed()) << side << " " << seed;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 200);
+}
+
+TEST_F(GameRules, APartitionOfOneBlockIsDrawnAgainFromTheNextDraws) {
+    Random r(kOneBlockSeed);
+    BlockList blocks;
+    BuildBlocks(15, 15, 18, 10, 10, blocks, r);
+    ASSERT_EQ(blocks.size(), 1u) << "the seed no longer hits the rule";
+
+    game.FMaxBlockSide = 18;
+    startGame(kOneBlockSeed);
+    BuildBlocks(15, 15, 18, 10, 10, blocks, r);
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(game.FBlocks, blocks);
+    EXPECT_FALSE(game.IsSolved());
+}
+
+TEST_F(GameRules, ABoardTheSwapsLeaveSolvedIsSwappedFurtherBelowTheBlockCount) {
+    for (const uint32_t seed : kSolvedSeeds) {
+        PlainShuffle expected(source, seed, 18);
+        ASSERT_TRUE(IsSolved(expected.arrangement, expected.blocks)) << seed;
+        // Further swaps, both indices drawn below the count, each drawn at once.
+        const auto n = int32_t(expected.blocks.size());
+        while (IsSolved(expected.arrangement, expected.blocks)) {
+            const int32_t a = expected.rng.below(n);
+            const int32_t b = expected.rng.below(n);
+            expected.board(source).SwapBlocks(a, b);
+        }
+        expected.board(source).DrawOutlines();
+
+        game.FMaxBlockSide = 18;
+        startGame(seed);
+        EXPECT_FALSE(game.IsSolved()) << seed;
+        EXPECT_EQ(game.FArrangement, expected.arrangement) << seed;
+        EXPECT_EQ(rng.seed(), expected.rng.seed()) << seed;
+        EXPECT_TRUE(samePixels(expected.canvas.bitmap(), canvas.bitmap())) << seed;
+        EXPECT_EQ(game.FSwapCount, 0) << "the shuffle's swaps are not the player's";
+    }
+}
+
+TEST_F(GameRules, ABoardThatOnlyLooksWholeIsSwappedFurther) {
+    // Flat but for the inside of the last block, which the 55 swaps never
+    // move: every block they move looks as it should.
+    const uint32_t seed = 3;
+    PlainShuffle probe(source, seed, 18);
+    const Block last = probe.blocks.back();
+    source = Bitmap::filled(153, 152, 0xFF336699u);
+    for (int32_t y = last.Top + 1; y < last.Bottom - 1; ++y)
+        for (int32_t x = last.Left + 1; x < last.Right - 1; ++x)
+            source.setPixel(x, y, distinctColour(x, y));
+    canvas.assign(source);
+    PlainShuffle plain(source, seed, 18);
+    ASSERT_FALSE(IsSolved(plain.arrangement, plain.blocks)) << "pick a seed the swaps scramble";
+    ASSERT_TRUE(IsSolved(plain.arrangement, plain.blocks, source));
+
+    game.FMaxBlockSide = 18;
+    startGame(seed);
+    EXPECT_FALSE(game.IsSolved());
+}
+
+TEST_F(GameRules, AFlatPictureStillGetsAScrambledArrangement) {
+    // Every arrangement of a flat picture looks whole: the shuffle must end
+    // all the same, with the blocks out of place.
+    source = Bitmap::filled(153, 152, 0xFF336699u);
+    canvas.assign(source);
+    game.FMaxBlockSide = 18;
+    for (const uint32_t seed : kSolvedSeeds) {
+        startGame(seed);
+        EXPECT_FALSE(IsSolved(game.FArrangement, game.FBlocks)) << seed;
+    }
 }
 
 } // namespace

@@ -49,10 +49,46 @@ if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(SEND_ERROR "board-dump 4294967295 18 7 5: status ${rc}\n--- stdout\n${out}--- expected\n${expected}")
 endif()
 
+# A game never starts solved. Seed 24 at side 18: the 55 swaps leave both
+# blocks in place, so further swaps drawn below the block count exchange
+# them. Seed 30: the first partition is one block, so it is drawn again.
+execute_process(COMMAND "${TOOL}" 24 18 10 8
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(expected [[
+0 0 141 121
+140 0 151 121
+arrangement 1 0
+]])
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(SEND_ERROR "board-dump 24 18 10 8: status ${rc}\n--- stdout\n${out}--- expected\n${expected}")
+endif()
+execute_process(COMMAND "${TOOL}" 30 18 10 8
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(expected [[
+0 0 21 49
+0 48 51 65
+0 64 121 121
+20 0 151 25
+20 24 151 49
+50 48 91 65
+90 48 111 57
+90 56 151 65
+110 48 151 57
+120 64 141 81
+120 80 151 121
+140 64 151 81
+arrangement 9 7 5 6 0 4 10 2 3 1 8 11
+]])
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(SEND_ERROR "board-dump 30 18 10 8: status ${rc}\n--- stdout\n${out}--- expected\n${expected}")
+endif()
+
 # ---- Tiling and arrangement ------------------------------------------------
 # Every block lies on cell boundaries, one pixel beyond its last cell, is 1 …
 # side cells a side, and the blocks together cover each of the 225 cells once.
-# The arrangement is a permutation of the blocks whose last entry is fixed.
+# The arrangement is a permutation of the blocks, not the identity, whose
+# last entry is fixed: the 55 swaps never move the last block, and these
+# seeds are scrambled by them alone.
 function(check_board seed side cw ch)
   set(what "board-dump ${seed} ${side} ${cw} ${ch}")
   execute_process(COMMAND "${TOOL}" ${seed} ${side} ${cw} ${ch}
@@ -144,6 +180,9 @@ function(check_board seed side cw ch)
   endforeach()
   if(NOT sorted STREQUAL identity)
     message(SEND_ERROR "${what}: arrangement '${last}' is not a permutation of the blocks")
+  endif()
+  if(entries STREQUAL identity)
+    message(SEND_ERROR "${what}: the game starts solved")
   endif()
 endfunction()
 
