@@ -54,6 +54,7 @@ public:
     QRect availableArea(const QScreen*) override { return {0, 0, 1920, 1080}; }
     std::string programFilePath() override { return folder_ + "/zuvendel"; }
     void awaitWindowSize(QWidget* window) override { real_.awaitWindowSize(window); }
+    void showDialog(QDialog*) override {}
 
 private:
     QtPlatform real_;

@@ -2,6 +2,7 @@
 #include "FormZuvendel.h"
 
 #include "Application.h"
+#include "GameFiles.h"
 #include "PictureControl.h"
 #include "StatusBar.h"
 #include "board/Error.h"
@@ -54,7 +55,8 @@ protected:
 } // namespace
 
 TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidget* parent)
-    : QMainWindow(parent), OpenDialog(&chooser), platform_(platform) {
+    : QMainWindow(parent), OpenDialog(&chooser), platform_(platform),
+      gameFolder_(gameFilesFolder()) {
     setWindowTitle(QStringLiteral("Zuvendel kirakó"));
     // A fixed single border: no resizing by dragging. X11 and Wayland window
     // managers refuse to maximise a window whose size is fixed, so the
@@ -195,6 +197,7 @@ void TFormZuvendel::buildMenu() {
 
     mmRandomize = mmFile->addAction(QStringLiteral("K&everés"));
     mmHelp = mmFile->addAction(QStringLiteral("Segítség"));
+    mmBestTimes = mmFile->addAction(QStringLiteral("Legjobb idők…"));
     mmClose = mmFile->addAction(QStringLiteral("&Kilépés"));
 
     const std::pair<QAction*, Qt::Key> shortcuts[] = {{mmNewRandom, Qt::Key_F2},
@@ -217,6 +220,11 @@ void TFormZuvendel::buildMenu() {
             [this] { reportingErrors([&] { mmRandomizeClick(mmRandomize); }); });
     connect(mmHelp, &QAction::triggered, this,
             [this] { reportingErrors([&] { mmHelpClick(mmHelp); }); });
+    mmBestTimes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    mmBestTimes->setShortcutContext(Qt::WindowShortcut);
+    addAction(mmBestTimes);
+    connect(mmBestTimes, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmBestTimesClick(mmBestTimes); }); });
     connect(mmClose, &QAction::triggered, this,
             [this] { reportingErrors([&] { mmCloseClick(mmClose); }); });
 }

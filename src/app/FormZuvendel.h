@@ -7,6 +7,7 @@
 #include "board/Board.h"
 #include "board/Random.h"
 #include "play/BlockCursor.h"
+#include "play/FileSystem.h"
 #include "play/Game.h"
 
 #include <QMainWindow>
@@ -55,6 +56,8 @@ public:
     void mmNewBrowseClick(QObject* Sender);
     void mmRandomizeClick(QObject* Sender);
     void mmHelpClick(QObject* Sender);
+    // "Legjobb idők…": the best times, on the tab of the level chosen.
+    void mmBestTimesClick(QObject* Sender);
 
     // Play and status.
     void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
@@ -90,6 +93,7 @@ public:
     QAction* mmLevel4 = nullptr;
     QAction* mmNewRandom = nullptr;
     QAction* mmNewBrowse = nullptr;
+    QAction* mmBestTimes = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -132,7 +136,10 @@ private:
     // per device pixel; the window follows its new logical size.
     void FollowPixelRatio();
 
-    bool WinSequence();    // true when a new game has started
+    bool WinSequence(); // true when a new game has started
+    // Enters a win that counts into its level's best times and, when it
+    // enters, shows the table with it marked.
+    void RecordWin(int32_t seconds);
     void ShowFocusFrame(); // where the keyboard cursor is, if it is shown
     void buildLayout();
     void buildMenu();
@@ -149,6 +156,10 @@ private:
     QRect screenArea_;     // the available area the window was last fitted to
     Random random_;
     BlockCursor keyCursor_;
+    PosixFileSystem files_;
+    std::string gameFolder_;  // where the best times are kept
+    std::string pictureFile_; // the picture of the game under way
+    int32_t gameSide_ = 0;    // the level the game under way was cut at
 
     // The picture at full size, never drawn on; the game's rules and state.
     Bitmap FSource;

@@ -62,6 +62,7 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
     // changes, so that a failing load leaves the game under way untouched.
     // The stretch copy always samples the nearest pixel (COLORONCOLOR).
     PictureCopies picture = loadPictureCopies(FileName, platform_.screenBitsPerPixel());
+    pictureFile_ = FileName;
     releaseInBackground({std::exchange(FSource, std::move(picture.source)),
                          Image1->setPicture(std::move(picture.canvas))});
     game_->TakePicture();

@@ -18,6 +18,7 @@ QString text(const std::string& utf8) {
 
 void TFormZuvendel::mmRandomizeClick(QObject*) {
     game_->Shuffle();
+    gameSide_ = game_->FMaxBlockSide;
     if (!Timer1->isActive())
         Timer1->start();
     Timer1Timer(this);
@@ -42,6 +43,7 @@ bool TFormZuvendel::WinSequence() {
     Timer1->stop();
     Timer1Timer(this); // the bar shows what the box reports
     const int32_t seconds = elapsedSeconds(platform_.tickCount(), game_->FStartTick);
+    RecordWin(seconds);
     const int answer = platform_.messageBox(this, text(winMessage(seconds, game_->FSwapCount)),
                                             text(kWinCaption), kMbYesNo | kMbIconInformation);
     if (answer == kIdYes) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class QDialog;
 class QScreen;
 class QWidget;
 
@@ -55,6 +56,9 @@ public:
     // take its time), handling only the window's own geometry and paint
     // events meanwhile; input waits for the event loop.
     virtual void awaitWindowSize(QWidget* window) = 0;
+    // Shows one of the game's own dialogs (the best times, the rules, the
+    // about box) modally, until the player closes it.
+    virtual void showDialog(QDialog* dialog) = 0;
 };
 
 // The open-picture dialog.

@@ -181,4 +181,8 @@ std::string QtPlatform::programFilePath() {
     return QFile::encodeName(qt).toStdString();
 }
 
+void QtPlatform::showDialog(QDialog* dialog) {
+    dialog->exec();
+}
+
 } // namespace zuv

@@ -18,6 +18,7 @@ public:
     QRect availableArea(const QScreen* screen) override;
     std::string programFilePath() override;
     void awaitWindowSize(QWidget* window) override;
+    void showDialog(QDialog* dialog) override;
 };
 
 // A screen's available area in device pixels, as Qt reports it.

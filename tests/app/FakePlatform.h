@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "app/QtPlatform.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
@@ -41,6 +42,10 @@ public:
     std::optional<QRect> available;
     std::string programPath = "/nonexistent/zuvendel";
     std::vector<QSize> sizeWaits; // the window's size at each wait for it
+    // The game's own dialogs, by title, in the order shown; onDialog sees
+    // each one while it would be up (it is never run: it closes at once).
+    std::vector<QString> dialogs;
+    std::function<void(QDialog*)> onDialog;
 
     uint32_t tickCount() override { return tick; }
     void sleep(uint32_t ms) override {
@@ -70,6 +75,11 @@ public:
     }
     std::string programFilePath() override { return programPath; }
     void awaitWindowSize(QWidget* window) override;
+    void showDialog(QDialog* dialog) override {
+        dialogs.push_back(dialog->windowTitle());
+        if (onDialog)
+            onDialog(dialog);
+    }
 };
 
 inline void FakePlatform::awaitWindowSize(QWidget* window) {

@@ -26,6 +26,8 @@ public:
     int32_t& maxBlockSide() { return f.game_->FMaxBlockSide; }
     Random& random() { return f.random_; }
     BlockCursor& keyCursor() { return f.keyCursor_; }
+    std::string& gameFolder() { return f.gameFolder_; }
+    std::string& pictureFile() { return f.pictureFile_; }
 
     void loadPicture(const std::string& name) { f.LoadPicture(name); }
     std::string pickRandomPicture() { return f.PickRandomPicture(); }

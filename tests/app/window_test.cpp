@@ -84,8 +84,8 @@ TEST_F(WindowTest, MenuTreeHasEveryCaptionShortcutAndTag) {
     QMenuBar* bar = w().MainMenu1;
     ASSERT_EQ(bar->actions().size(), 1);
     EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("&Fájl"));
-    EXPECT_EQ(captionsOf(w().mmFile),
-              (QStringList{"Kép &választás", "Nehézségi fok", "K&everés", "Segítség", "&Kilépés"}));
+    EXPECT_EQ(captionsOf(w().mmFile), (QStringList{"Kép &választás", "Nehézségi fok", "K&everés",
+                                                   "Segítség", "Legjobb idők…", "&Kilépés"}));
     EXPECT_EQ(captionsOf(w().mmOpen), (QStringList{"Automatikus", "Tallózva"}));
     EXPECT_EQ(captionsOf(w().mmLevel),
               (QStringList{"Kezdő", "Középhaladó", "Haladó", "Profi", "Mágus"}));
@@ -106,6 +106,7 @@ TEST_F(WindowTest, MenuTreeHasEveryCaptionShortcutAndTag) {
         {w().mmNewRandom, QKeySequence(Qt::Key_F2)},
         {w().mmNewBrowse, QKeySequence(Qt::Key_F3)},
         {w().mmRandomize, QKeySequence(Qt::Key_F4)},
+        {w().mmBestTimes, QKeySequence(Qt::CTRL | Qt::Key_I)},
         {w().mmClose, QKeySequence()},
         {w().mmOpen->menuAction(), QKeySequence()},
         {w().mmLevel->menuAction(), QKeySequence()},
