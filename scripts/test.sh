@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every check: the
 # normal build's tests and one short benchmark pass, then the same tests
-# under AddressSanitizer and UBSan, then a minute of fuzzing per target.
+# under AddressSanitizer and UBSan, the threaded ones under ThreadSanitizer,
+# then a minute of fuzzing per target.
 # About four minutes on six cores once the packages are installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,14 @@ for preset in default asan; do
       --benchmark_min_time=0.01
   fi
 done
+
+# ThreadSanitizer over the code that runs on threads of its own: the
+# picture readers' tests and the view's (the preset builds only those).
+echo "== tsan build"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+echo "== tsan tests"
+ctest --preset tsan -j "$jobs"
 
 # Third stage: the libFuzzer targets (clang, ASan + UBSan), a minute each,
 # side by side, from the committed corpus; any finding fails the run.

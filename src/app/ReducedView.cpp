@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReducedView.h"
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
-#include <emmintrin.h>
+#include <system_error>
+#include <thread>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ZUV_VIEW_SSE2 1
+#endif
 
 namespace zuv {
 
 namespace {
+
+using Path = ReducedView::Path;
 
 // Each axis's weights add up to this much per view pixel: small enough that
 // a pixel channel times the row weights stays within a signed 16-bit sum,
@@ -18,20 +26,57 @@ namespace {
 constexpr int32_t kWeight = 128;
 constexpr int32_t kShift = 14; // log2(kWeight × kWeight)
 constexpr int32_t kOpaque = 255 << kShift;
+constexpr int32_t kRound = 1 << (kShift - 1);
 
 // Below this many canvas pixels a refresh runs on the calling thread: waking
 // the others would cost more than it saves.
 constexpr int64_t kThreadedPixels = int64_t(1) << 20;
 
 using LineRecords = std::vector<std::pair<int32_t, Rgb>>;
+using Sums = std::array<int32_t, 4>;
+
+#ifdef ZUV_VIEW_SSE2
+constexpr Path kPaths[] = {Path::Plain, Path::Sse2};
+std::atomic<Path> defaultPath_{Path::Sse2};
+#else
+constexpr Path kPaths[] = {Path::Plain};
+std::atomic<Path> defaultPath_{Path::Plain};
+#endif
 
 // acc[x] (four 16-bit channels) gets w times canvas pixel x, a line pixel
 // counting as nothing; `records` (for a row whose centre lies in the view
 // row) collects the line pixels. Without kMasked there are none, and no
 // mask is read.
 template <bool kFirst, bool kMasked>
-void accumulateRow(int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n, int16_t w,
-                   LineRecords* records, int32_t x0) {
+void accumulatePlain(int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n, int16_t w,
+                     LineRecords* records, int32_t x0) {
+    for (int32_t x = 0; x < n; ++x) {
+        const bool line = kMasked && mask[x];
+        const Rgb p = line ? 0 : row[x];
+        if (line && records)
+            records->emplace_back(x0 + x, row[x]);
+        int16_t* a = acc + 4 * std::size_t(x);
+        for (int c = 0; c < 4; ++c) {
+            const auto v = int16_t(((p >> (8 * c)) & 0xFF) * uint32_t(w));
+            a[c] = kFirst ? v : int16_t(a[c] + v);
+        }
+    }
+}
+
+// Column k's sums times weight k, over the cn columns from acc on.
+Sums weighPlain(const int16_t* acc, const int16_t* wt, int32_t cn) {
+    Sums s{};
+    for (int32_t k = 0; k < cn; ++k)
+        for (std::size_t c = 0; c < 4; ++c)
+            s[c] += int32_t(acc[4 * std::size_t(k) + c]) * wt[k];
+    return s;
+}
+
+#ifdef ZUV_VIEW_SSE2
+// The same, four pixels at a time.
+template <bool kFirst, bool kMasked>
+void accumulateSse2(int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n, int16_t w,
+                    LineRecords* records, int32_t x0) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i weight = _mm_set1_epi16(w);
     int32_t x = 0;
@@ -61,25 +106,98 @@ void accumulateRow(int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n,
             _mm_storeu_si128(a + 1, _mm_add_epi16(_mm_loadu_si128(a + 1), hi));
         }
     }
-    for (; x < n; ++x) {
-        const bool line = kMasked && mask[x];
-        const Rgb p = line ? 0 : row[x];
-        if (line && records)
-            records->emplace_back(x0 + x, row[x]);
-        for (int c = 0; c < 4; ++c) {
-            const auto v = int16_t(((p >> (8 * c)) & 0xFF) * uint32_t(w));
-            int16_t& a = acc[4 * std::size_t(x) + std::size_t(c)];
-            a = kFirst ? v : int16_t(a + v);
-        }
-    }
+    accumulatePlain<kFirst, kMasked>(acc + 4 * std::size_t(x), row + x,
+                                     kMasked ? mask + x : nullptr, n - x, w, records, x0 + x);
 }
 
-QThreadPool& viewPool() {
-    static QThreadPool pool;
-    return pool;
+// Two columns per multiply-add; a pair reads one column beyond an odd
+// count, with weight 0.
+Sums weighSse2(const int16_t* acc, const int16_t* wt, int32_t cn) {
+    __m128i sum = _mm_setzero_si128();
+    for (int32_t k = 0; k < cn; k += 2) {
+        const uint32_t w0 = uint16_t(wt[k]);
+        const uint32_t w1 = k + 1 < cn ? uint16_t(wt[k + 1]) : 0;
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + 4 * std::size_t(k)));
+        v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(v, _mm_set1_epi32(int(w0 | (w1 << 16)))));
+    }
+    alignas(16) Sums s;
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.data()), sum);
+    return s;
+}
+#endif
+
+template <bool kFirst, bool kMasked>
+void accumulateOn(Path path, int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n,
+                  int16_t w, LineRecords* records, int32_t x0) {
+#ifdef ZUV_VIEW_SSE2
+    if (path == Path::Sse2)
+        return accumulateSse2<kFirst, kMasked>(acc, row, mask, n, w, records, x0);
+#endif
+    (void)path;
+    accumulatePlain<kFirst, kMasked>(acc, row, mask, n, w, records, x0);
+}
+
+void accumulateRow(Path path, bool first, int16_t* acc, const Rgb* row, const uint8_t* mask,
+                   int32_t n, int16_t w, LineRecords* records, int32_t x0) {
+    if (first && mask)
+        accumulateOn<true, true>(path, acc, row, mask, n, w, records, x0);
+    else if (first)
+        accumulateOn<true, false>(path, acc, row, mask, n, w, records, x0);
+    else if (mask)
+        accumulateOn<false, true>(path, acc, row, mask, n, w, records, x0);
+    else
+        accumulateOn<false, false>(path, acc, row, mask, n, w, records, x0);
+}
+
+inline Sums weigh(Path path, const int16_t* acc, const int16_t* wt, int32_t cn) {
+#ifdef ZUV_VIEW_SSE2
+    if (path == Path::Sse2)
+        return weighSse2(acc, wt, cn);
+#endif
+    (void)path;
+    return weighPlain(acc, wt, cn);
+}
+
+// Runs work(0 … count − 1) on up to `threads` threads of its own and
+// returns when every call has returned. The caller only waits, so that the
+// work's threads are all alike (and ThreadSanitizer checks them apart from
+// the caller's Qt frames).
+template <typename Work> void shareOut(std::size_t count, int threads, const Work& work) {
+    std::atomic<std::size_t> next{0};
+    const auto take = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t n = std::min(count, std::size_t(std::max(threads, 1)));
+    helpers.reserve(n);
+    try {
+        for (std::size_t t = 0; t < n; ++t)
+            helpers.emplace_back(take);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones there are do the rest.
+    }
+    if (helpers.empty())
+        take();
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 } // namespace
+
+std::span<const Path> ReducedView::paths() {
+    return kPaths;
+}
+
+Path ReducedView::defaultPath() {
+    return defaultPath_.load();
+}
+
+void ReducedView::setDefaultPath(Path path) {
+    if (std::find(std::begin(kPaths), std::end(kPaths), path) != std::end(kPaths))
+        defaultPath_ = path;
+}
 
 void ReducedView::Axis::build(int32_t sourceSize, int32_t viewSize) {
     source = sourceSize;
@@ -124,6 +242,48 @@ Rect ReducedView::viewRectOf(const Rect& r) const {
                 high(r.bottom, rows_)};
 }
 
+std::vector<Rect> ReducedView::disjoint(std::span<const Rect> rects) {
+    // Strips between every top and bottom; in each, the runs of columns
+    // that some rectangle covers; a strip with the same runs as the one
+    // above it joins it.
+    std::vector<int32_t> edges;
+    for (const Rect& r : rects)
+        if (!r.isEmpty())
+            edges.insert(edges.end(), {r.top, r.bottom});
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<Rect> out, above, runs;
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    const auto sameColumns = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.right == b.right;
+    };
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int32_t top = edges[e], bottom = edges[e + 1];
+        spans.clear();
+        for (const Rect& r : rects)
+            if (!r.isEmpty() && r.top <= top && bottom <= r.bottom)
+                spans.emplace_back(r.left, r.right);
+        std::sort(spans.begin(), spans.end());
+        runs.clear();
+        for (const auto& [l, r] : spans) {
+            if (!runs.empty() && l <= runs.back().right)
+                runs.back().right = std::max(runs.back().right, r);
+            else
+                runs.push_back(Rect{l, top, r, bottom});
+        }
+        if (!runs.empty() && runs.size() == above.size() &&
+            std::equal(runs.begin(), runs.end(), above.begin(), sameColumns)) {
+            for (Rect& a : above)
+                a.bottom = bottom;
+            continue;
+        }
+        out.insert(out.end(), above.begin(), above.end());
+        above = runs;
+    }
+    out.insert(out.end(), above.begin(), above.end());
+    return out;
+}
+
 void ReducedView::refresh(const Bitmap& canvas, const uint8_t* lines, const Rect& viewRect,
                           int threads) {
     refresh(canvas, lines, std::span<const Rect>(&viewRect, 1), threads);
@@ -137,16 +297,17 @@ void ReducedView::refresh(const Bitmap& canvas, const uint8_t* lines,
         Rect rect;
         int32_t top, bottom;
     };
-    std::vector<Rect> rects;
+    std::vector<Rect> clipped;
+    for (const Rect& v : viewRects)
+        clipped.push_back(Rect{std::max(v.left, 0), std::max(v.top, 0),
+                               std::min(v.right, view_.width()),
+                               std::min(v.bottom, view_.height())});
+    // Every view pixel in one rectangle only: two threads never write the
+    // same pixel, and none is worked out twice.
+    const std::vector<Rect> rects = disjoint(clipped);
     int64_t total = 0;
-    for (const Rect& v : viewRects) {
-        const Rect r{std::max(v.left, 0), std::max(v.top, 0), std::min(v.right, view_.width()),
-                     std::min(v.bottom, view_.height())};
-        if (r.isEmpty())
-            continue;
-        rects.push_back(r);
+    for (const Rect& r : rects)
         total += int64_t(r.right - r.left) * (r.bottom - r.top);
-    }
     // In canvas pixels, what the rectangles stand for.
     const int64_t pixels =
         total * int64_t(canvas.pixelCount()) / std::max<int64_t>(1, int64_t(view_.pixelCount()));
@@ -166,17 +327,51 @@ void ReducedView::refresh(const Bitmap& canvas, const uint8_t* lines,
             bands.push_back(Band{r, r.top + int32_t(int64_t(rows) * k / n),
                                  r.top + int32_t(int64_t(rows) * (k + 1) / n)});
     }
-    QThreadPool& pool = viewPool();
-    if (pool.maxThreadCount() < threads)
-        pool.setMaxThreadCount(threads);
-    QtConcurrent::blockingMap(&pool, bands, [&](const Band& band) {
-        refreshRows(canvas, lines, band.rect, band.top, band.bottom);
+    shareOut(bands.size(), threads, [&](std::size_t i) {
+        refreshRows(canvas, lines, bands[i].rect, bands[i].top, bands[i].bottom);
     });
+}
+
+void ReducedView::accumulate(const Bitmap& canvas, const uint8_t* lines, int32_t j, int32_t sx0,
+                             int32_t n, int16_t* acc, LineRecords& records) const {
+    const std::size_t stride = std::size_t(canvas.width());
+    const std::size_t rj = std::size_t(j);
+    const int32_t y0 = rows_.first[rj], yn = rows_.count[rj];
+    for (int32_t k = 0; k < yn; ++k) {
+        const int32_t y = y0 + k;
+        const int16_t w = rows_.weight[std::size_t(rows_.offset[rj] + k)];
+        LineRecords* rec = rows_.centreOf(y) == j ? &records : nullptr;
+        const uint8_t* mask = lines ? lines + std::size_t(y) * stride + std::size_t(sx0) : nullptr;
+        accumulateRow(path_, k == 0, acc, canvas.row(y) + sx0, mask, n, w, rec, sx0);
+    }
+}
+
+Rgb ReducedView::weighColumns(const Bitmap& canvas, const int16_t* acc, int32_t sx0, int32_t j,
+                              int32_t ox) const {
+    const std::size_t c = std::size_t(ox);
+    const int32_t f = columns_.first[c] - sx0, cn = columns_.count[c];
+    const Sums s =
+        weigh(path_, acc + 4 * std::size_t(f), columns_.weight.data() + columns_.offset[c], cn);
+    if (s[3] == kOpaque) {
+        Rgb v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v |= uint32_t(std::min(255, (s[i] + kRound) >> kShift)) << (8 * i);
+        return v;
+    }
+    if (s[3] == 0) {
+        // Nothing but lines under it: the pixel at its centre.
+        const std::size_t rj = std::size_t(j);
+        return canvas.pixel(sx0 + f + cn / 2, rows_.first[rj] + rows_.count[rj] / 2);
+    }
+    const int32_t a = s[3];
+    const auto channel = [&](std::size_t i) {
+        return uint32_t(std::min(255, (s[i] * 255 + a / 2) / a)) << (8 * i);
+    };
+    return 0xFF000000u | channel(0) | channel(1) | channel(2);
 }
 
 void ReducedView::refreshRows(const Bitmap& canvas, const uint8_t* lines, const Rect& r,
                               int32_t top, int32_t bottom) {
-    const std::size_t stride = std::size_t(canvas.width());
     const std::size_t last = std::size_t(r.right - 1);
     const int32_t sx0 = columns_.first[std::size_t(r.left)];
     const int32_t sx1 = columns_.first[last] + columns_.count[last];
@@ -186,63 +381,13 @@ void ReducedView::refreshRows(const Bitmap& canvas, const uint8_t* lines, const 
     LineRecords records;
     std::vector<uint8_t> lineShown(std::size_t(r.right - r.left), 0);
     std::vector<int32_t> shownAt;
-    const __m128i round = _mm_set1_epi32(1 << (kShift - 1));
 
     for (int32_t j = top; j < bottom; ++j) {
         records.clear();
-        const std::size_t rj = std::size_t(j);
-        const int32_t y0 = rows_.first[rj], yn = rows_.count[rj];
-        for (int32_t k = 0; k < yn; ++k) {
-            const int32_t y = y0 + k;
-            const int16_t w = rows_.weight[std::size_t(rows_.offset[rj] + k)];
-            LineRecords* rec = rows_.centreOf(y) == j ? &records : nullptr;
-            const Rgb* row = canvas.row(y) + sx0;
-            if (!lines) {
-                if (k == 0)
-                    accumulateRow<true, false>(acc.data(), row, nullptr, n, w, rec, sx0);
-                else
-                    accumulateRow<false, false>(acc.data(), row, nullptr, n, w, rec, sx0);
-                continue;
-            }
-            const uint8_t* mask = lines + std::size_t(y) * stride + std::size_t(sx0);
-            if (k == 0)
-                accumulateRow<true, true>(acc.data(), row, mask, n, w, rec, sx0);
-            else
-                accumulateRow<false, true>(acc.data(), row, mask, n, w, rec, sx0);
-        }
-
+        accumulate(canvas, lines, j, sx0, n, acc.data(), records);
         Rgb* out = view_.row(j);
-        for (int32_t ox = r.left; ox < r.right; ++ox) {
-            const std::size_t c = std::size_t(ox);
-            const int32_t f = columns_.first[c] - sx0, cn = columns_.count[c];
-            const int16_t* wt = columns_.weight.data() + columns_.offset[c];
-            __m128i sum = _mm_setzero_si128();
-            for (int32_t k = 0; k < cn; k += 2) {
-                const uint32_t w0 = uint16_t(wt[k]);
-                const uint32_t w1 = k + 1 < cn ? uint16_t(wt[k + 1]) : 0;
-                __m128i v = _mm_loadu_si128(
-                    reinterpret_cast<const __m128i*>(acc.data() + 4 * std::size_t(f + k)));
-                v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-                sum = _mm_add_epi32(sum, _mm_madd_epi16(v, _mm_set1_epi32(int(w0 | (w1 << 16)))));
-            }
-            alignas(16) int32_t s[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(s), sum);
-            if (s[3] == kOpaque) {
-                __m128i v = _mm_srai_epi32(_mm_add_epi32(sum, round), kShift);
-                v = _mm_packs_epi32(v, v);
-                v = _mm_packus_epi16(v, v);
-                out[ox] = Rgb(_mm_cvtsi128_si32(v));
-            } else if (s[3] == 0) {
-                // Nothing but lines under it: the pixel at its centre.
-                out[ox] = canvas.pixel(sx0 + f + cn / 2, y0 + yn / 2);
-            } else {
-                const int32_t a = s[3];
-                const auto channel = [&](int i) {
-                    return uint32_t(std::min(255, (s[i] * 255 + a / 2) / a)) << (8 * i);
-                };
-                out[ox] = 0xFF000000u | channel(0) | channel(1) | channel(2);
-            }
-        }
+        for (int32_t ox = r.left; ox < r.right; ++ox)
+            out[ox] = weighColumns(canvas, acc.data(), sx0, j, ox);
 
         // The lines whose pixels' centres lie in this view row: a pick's
         // colour wins over the black outlines it meets.

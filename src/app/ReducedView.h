@@ -17,6 +17,18 @@ namespace zuv {
 // colour, so a one-pixel line stays one device pixel wide at any reduction.
 class ReducedView {
 public:
+    // How the weighted sums are worked out: four channels at once with SSE2
+    // where the processor has it, or one channel at a time, the same results
+    // either way.
+    enum class Path { Plain, Sse2 };
+    // The paths this build has, and the one a new view takes: the fastest
+    // unless set otherwise (the tests run on every path).
+    static std::span<const Path> paths();
+    static Path defaultPath();
+    static void setDefaultPath(Path path);
+    void setPath(Path path) { path_ = path; }
+    Path path() const { return path_; }
+
     // A view of viewWidth × viewHeight pixels (each at most the picture's and
     // at least 1) of a picture of the given size.
     void setSizes(int32_t pictureWidth, int32_t pictureHeight, int32_t viewWidth,
@@ -29,9 +41,12 @@ public:
     // line mask (one byte per canvas pixel, non-zero on a pen line; nullptr
     // where no pixel is), in up to `threads` threads for a large rectangle.
     void refresh(const Bitmap& canvas, const uint8_t* lines, const Rect& viewRect, int threads);
-    // The same for several rectangles at once, shared out together.
+    // The same for several rectangles at once, shared out together; where
+    // they overlap, each view pixel is worked out once, by one thread.
     void refresh(const Bitmap& canvas, const uint8_t* lines, std::span<const Rect> viewRects,
                  int threads);
+    // Rectangles that cover the same pixels as `rects` and overlap nowhere.
+    static std::vector<Rect> disjoint(std::span<const Rect> rects);
 
 private:
     // The source pixels (first, count) that view pixel j covers, with their
@@ -48,9 +63,16 @@ private:
     };
     void refreshRows(const Bitmap& canvas, const uint8_t* lines, const Rect& viewRect, int32_t top,
                      int32_t bottom);
+    // View row j's source rows summed into acc, column by column.
+    void accumulate(const Bitmap& canvas, const uint8_t* lines, int32_t j, int32_t sx0, int32_t n,
+                    int16_t* acc, std::vector<std::pair<int32_t, Rgb>>& records) const;
+    // View pixel ox of row j from the row sums.
+    Rgb weighColumns(const Bitmap& canvas, const int16_t* acc, int32_t sx0, int32_t j,
+                     int32_t ox) const;
 
     Axis columns_, rows_;
-    Bitmap view_;
+    Bitmap view_; // refresh's threads write view pixels of their own each
+    Path path_ = defaultPath();
 };
 
 } // namespace zuv

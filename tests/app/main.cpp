@@ -6,6 +6,7 @@
 #include "FakePlatform.h"
 #include "app/Application.h"
 #include "app/FormZuvendel.h"
+#include "app/ReducedView.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +49,11 @@ int main(int argc, char** argv) {
                                      std::filesystem::perm_options::replace);
         qputenv(name, QByteArray::fromStdString(dir.string()));
     }
+
+    // The reduced view's plain path, for a run of the view tests on it (the
+    // SSE2 path is the default wherever it is built).
+    if (qEnvironmentVariableIsSet("ZUV_TEST_PLAIN_VIEW"))
+        zuv::ReducedView::setDefaultPath(zuv::ReducedView::Path::Plain);
 
     ::testing::InitGoogleTest(&argc, argv);
     zuv::test::FakePlatform platform;

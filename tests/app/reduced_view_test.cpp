@@ -5,8 +5,10 @@
 #include "GameFixture.h"
 #include "app/ReducedView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <random>
 
@@ -115,27 +117,50 @@ testing::AssertionResult nearlyEqual(const Bitmap& got, const Bitmap& want) {
 
 class Reduction : public testing::TestWithParam<ReductionCase> {};
 
+const char* nameOf(ReducedView::Path path) {
+    return path == ReducedView::Path::Plain ? "plain" : "SSE2";
+}
+
 TEST_P(Reduction, AveragesTheAreaAndDrawsTheLinesCrisp) {
+    for (const ReducedView::Path path : ReducedView::paths()) {
+        SCOPED_TRACE(nameOf(path));
+        const ReductionCase& c = GetParam();
+        const LinedPicture p(c.width, c.height, 7);
+        ReducedView view;
+        view.setPath(path);
+        view.setSizes(c.width, c.height, c.viewWidth, c.viewHeight);
+        view.refresh(p.canvas, p.lines.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
+        const Bitmap want = expectedView(p, c.viewWidth, c.viewHeight);
+        EXPECT_TRUE(nearlyEqual(view.bitmap(), want));
+
+        // A flat picture stays exactly its colour: no rounding drift.
+        Bitmap flat = Bitmap::filled(c.width, c.height, rgb(200, 100, 50));
+        const std::vector<uint8_t> none(flat.pixelCount(), 0);
+        view.refresh(flat, none.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
+        EXPECT_EQ(view.bitmap(), Bitmap::filled(c.viewWidth, c.viewHeight, rgb(200, 100, 50)));
+
+        // No mask at all is a mask without lines.
+        const std::vector<uint8_t> noLines(p.canvas.pixelCount(), 0);
+        view.refresh(p.canvas, noLines.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
+        const Bitmap unmasked = view.bitmap();
+        view.refresh(p.canvas, nullptr, Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
+        EXPECT_EQ(view.bitmap(), unmasked);
+    }
+}
+
+TEST_P(Reduction, EveryPathGivesTheSamePixels) {
     const ReductionCase& c = GetParam();
-    const LinedPicture p(c.width, c.height, 7);
-    ReducedView view;
-    view.setSizes(c.width, c.height, c.viewWidth, c.viewHeight);
-    view.refresh(p.canvas, p.lines.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
-    const Bitmap want = expectedView(p, c.viewWidth, c.viewHeight);
-    EXPECT_TRUE(nearlyEqual(view.bitmap(), want));
-
-    // A flat picture stays exactly its colour: no rounding drift.
-    Bitmap flat = Bitmap::filled(c.width, c.height, rgb(200, 100, 50));
-    const std::vector<uint8_t> none(flat.pixelCount(), 0);
-    view.refresh(flat, none.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
-    EXPECT_EQ(view.bitmap(), Bitmap::filled(c.viewWidth, c.viewHeight, rgb(200, 100, 50)));
-
-    // No mask at all is a mask without lines.
-    const std::vector<uint8_t> noLines(p.canvas.pixelCount(), 0);
-    view.refresh(p.canvas, noLines.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
-    const Bitmap unmasked = view.bitmap();
-    view.refresh(p.canvas, nullptr, Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
-    EXPECT_EQ(view.bitmap(), unmasked);
+    const LinedPicture p(c.width, c.height, 11);
+    std::optional<Bitmap> first;
+    for (const ReducedView::Path path : ReducedView::paths()) {
+        ReducedView view;
+        view.setPath(path);
+        view.setSizes(c.width, c.height, c.viewWidth, c.viewHeight);
+        view.refresh(p.canvas, p.lines.data(), Rect{0, 0, c.viewWidth, c.viewHeight}, 1);
+        if (!first)
+            first = view.bitmap();
+        EXPECT_EQ(view.bitmap(), *first) << nameOf(path);
+    }
 }
 
 TEST_P(Reduction, APartRefreshedAloneMatchesTheWhole) {
@@ -182,6 +207,73 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Reduction, testing::ValuesIn(kReductions),
                          [](const testing::TestParamInfo<ReductionCase>& i) {
                              return std::string(i.param.name);
                          });
+
+// Rectangles as the control collects them from a pair: overlapping,
+// nested, repeated, touching, empty.
+struct StaleCase {
+    const char* name;
+    std::vector<Rect> rects;
+};
+
+const StaleCase kStale[] = {
+    {"PartlyOverlapping", {{2, 3, 30, 20}, {10, 8, 45, 33}}},
+    {"Nested", {{0, 0, 50, 40}, {5, 5, 12, 9}}},
+    {"Repeated", {{4, 4, 20, 20}, {4, 4, 20, 20}, {4, 4, 20, 20}}},
+    {"Touching", {{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 10, 20, 12}}},
+    {"Cross", {{20, 0, 25, 40}, {0, 18, 50, 22}}},
+    {"WithEmpty", {{3, 3, 3, 9}, {1, 1, 6, 6}, {7, 2, 7, 2}}},
+    {"Staircase", {{0, 0, 10, 10}, {5, 5, 15, 15}, {10, 10, 20, 20}, {15, 15, 25, 25}}},
+};
+
+TEST(ReductionBands, StaleRectanglesBecomeDisjointWithTheSameCover) {
+    for (const StaleCase& c : kStale) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> wanted(50 * 40, 0), got(50 * 40, 0);
+        for (const Rect& r : c.rects)
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    wanted[std::size_t(y * 50 + x)] = 1;
+        for (const Rect& r : ReducedView::disjoint(c.rects)) {
+            ASSERT_FALSE(r.isEmpty());
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    ++got[std::size_t(y * 50 + x)];
+        }
+        EXPECT_EQ(got, wanted); // every pixel once, none twice, none left out
+    }
+}
+
+TEST(ReductionThreads, OverlappingStaleRectanglesInBandsMatchTheWhole) {
+    // Threads share out overlapping rectangles of a large view; each view
+    // pixel must come out as the whole refresh makes it.
+    const LinedPicture before(1500, 1000, 3), after(1500, 1000, 4);
+    const std::vector<Rect> stale = {
+        {10, 10, 300, 200}, {150, 100, 450, 300}, {0, 250, 487, 311}, {200, 0, 260, 311}};
+    for (const ReducedView::Path path : ReducedView::paths()) {
+        SCOPED_TRACE(nameOf(path));
+        ReducedView whole, part;
+        for (ReducedView* v : {&whole, &part}) {
+            v->setPath(path);
+            v->setSizes(1500, 1000, 487, 311);
+        }
+        part.refresh(before.canvas, before.lines.data(), Rect{0, 0, 487, 311}, 1);
+        // Only the stale parts: what the rest shows stays from before.
+        part.refresh(after.canvas, after.lines.data(), stale, 6);
+        whole.refresh(after.canvas, after.lines.data(), Rect{0, 0, 487, 311}, 1);
+        ReducedView old;
+        old.setPath(path);
+        old.setSizes(1500, 1000, 487, 311);
+        old.refresh(before.canvas, before.lines.data(), Rect{0, 0, 487, 311}, 1);
+        for (int32_t y = 0; y < 311; ++y)
+            for (int32_t x = 0; x < 487; ++x) {
+                const bool isStale = std::any_of(stale.begin(), stale.end(), [&](const Rect& r) {
+                    return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
+                });
+                const Bitmap& want = isStale ? whole.bitmap() : old.bitmap();
+                ASSERT_EQ(part.bitmap().pixel(x, y), want.pixel(x, y)) << x << ", " << y;
+            }
+    }
+}
 
 TEST(ReductionThreads, AWholeLargePictureComesOutTheSameInBands) {
     // Large enough to be shared out among threads.
