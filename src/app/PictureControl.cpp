@@ -195,17 +195,43 @@ QPoint PictureControl::viewPosition(int x, int y) const {
                                     int(int64_t(y) * view_.height() / b.height()));
 }
 
-QPoint PictureControl::picturePixelAt(QPointF device) const {
+std::pair<int, int> PictureControl::shownBy(int d, int pictureSize, int viewSize) {
+    const int64_t n = pictureSize, v = viewSize;
+    if (v >= n) {
+        const int p = int(d * n / v);
+        return {p, p + 1};
+    }
+    // The pixels whose centres lie in view pixel d: (2p + 1)·v / 2n in
+    // [d, d + 1).
+    const auto from = [&](int64_t e) {
+        // The least p with (2p + 1)·v ≥ 2·e·n.
+        const int64_t num = 2 * e * n - v;
+        return num <= 0 ? 0 : int((num + 2 * v - 1) / (2 * v));
+    };
+    return {from(d), from(d + 1)};
+}
+
+std::optional<QPoint> PictureControl::picturePixelAt(QPointF device) const {
     const Bitmap& b = canvas_.bitmap();
     // Without a picture the game still hit-tests its (empty) board.
     if (b.empty())
         return QPoint(int(std::floor(device.x())), int(std::floor(device.y())));
-    const QPointF d = device - QPointF(pictureOrigin());
-    const auto along = [](double p, int pictureSize, int viewSize) {
-        const double at = std::floor(p * pictureSize / viewSize);
-        return int(std::clamp(at, 0.0, double(pictureSize - 1)));
-    };
-    return QPoint(along(d.x(), b.width(), view_.width()), along(d.y(), b.height(), view_.height()));
+    const QPoint o = pictureOrigin();
+    const int dx = int(std::floor(device.x())) - o.x(), dy = int(std::floor(device.y())) - o.y();
+    if (dx < 0 || dy < 0 || dx >= view_.width() || dy >= view_.height())
+        return std::nullopt; // the margin beside the picture is no part of it
+    const auto [x0, x1] = shownBy(dx, b.width(), view_.width());
+    const auto [y0, y1] = shownBy(dy, b.height(), view_.height());
+    if (!noLines_ && lines_.size() == b.pixelCount()) {
+        const std::size_t stride = std::size_t(b.width());
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = lines_.data() + std::size_t(y) * stride;
+            for (int x = x0; x < x1; ++x)
+                if (row[x])
+                    return QPoint(x, y);
+        }
+    }
+    return QPoint(x0 + (x1 - x0 - 1) / 2, y0 + (y1 - y0 - 1) / 2);
 }
 
 std::pair<int, int> PictureControl::lineSpan(int p, int pictureSize, int viewSize) const {
@@ -325,8 +351,8 @@ void PictureControl::paintEvent(QPaintEvent* event) {
 void PictureControl::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown) {
         // The picture pixel under the pointer's device pixel.
-        const QPoint p = picturePixelAt(event->position() * pixelRatio());
-        onMouseDown(event->button(), event->modifiers(), p.x(), p.y());
+        if (const auto p = picturePixelAt(event->position() * pixelRatio()))
+            onMouseDown(event->button(), event->modifiers(), p->x(), p->y());
     }
 }
 

@@ -49,10 +49,15 @@ public:
     // ratio; a control without a picture keeps its size.
     void fitToPicture();
     // Where picture pixel (x, y)'s view pixels start, in device pixels of the
-    // control; and the picture pixel under a device position of the control,
-    // clamped into the picture.
+    // control.
     QPoint viewPosition(int x, int y) const;
-    QPoint picturePixelAt(QPointF device) const;
+    // The picture pixel that a press at a device position of the control
+    // reaches, none outside the view. Where a reduction shows several
+    // picture pixels in one device pixel, it is one that the device pixel
+    // shows: a pen line's pixel where the device pixel shows that line, so a
+    // press lands in the block whose outline it lies inside, and on a line
+    // as on that line's pixel.
+    std::optional<QPoint> picturePixelAt(QPointF device) const;
 
     // The control's immediate repaint: paints at once what drawing on the
     // canvas changed since the last paint, and nothing else (QWidget's own
@@ -83,6 +88,9 @@ private:
     // Device columns (rows) [first, second) of the view that show a pen line
     // on picture column (row) p.
     std::pair<int, int> lineSpan(int p, int pictureSize, int viewSize) const;
+    // The picture columns (rows) [first, second) whose pixels view column
+    // (row) d shows.
+    static std::pair<int, int> shownBy(int d, int pictureSize, int viewSize);
     void noteDrawn(const Rect& r, bool line);
     void markStale(const Rect& viewRect);
     void paintReduced(QPainter& painter, const QRegion& dirty, const QPoint& origin);

@@ -124,11 +124,12 @@ TEST_F(View, EveryBlockOfAReducedPictureTakesClicksAndTheGameIsWon) {
         ASSERT_EQ(reported.size(), 1u);
         EXPECT_EQ(BlockIndexAt(blocks, reported[0].x(), reported[0].y()), int32_t(i));
     }
-    // Presses beyond the view's edges land on its edge pixels.
+    // Presses beyond the view's edges are no presses.
     reported.clear();
     const QSize view = w().Image1->viewSize();
     click(view.width() + 5, -3);
-    EXPECT_EQ(reported, std::vector<QPoint>{QPoint(5999, 0)});
+    click(-1, view.height() / 2);
+    EXPECT_TRUE(reported.empty());
     w().Image1->onMouseDown = game;
 
     // A whole game, by clicks alone.

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Presses where the player sees the blocks: on reduced, enlarged and
+// centred views, at every level, every device pixel inside a block's drawn
+// outline reaches that block, a press on a drawn line reaches that line's
+// own picture pixel, and a press beside the picture is no press at all.
+#include "GameFixture.h"
+#include "support/BmpFile.h"
+#include "support/TempDir.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <array>
+#include <ostream>
+#include <sstream>
+
+using namespace zuv;
+using namespace zuv::test;
+
+namespace {
+
+// Never black nor red, so every black or red device pixel is a pen line.
+Bitmap lineFree(int32_t w, int32_t h) {
+    Bitmap b = Bitmap::uninitialised(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            b.setPixel(x, y, rgb(uint8_t(20 + x * 200 / w), uint8_t(20 + y * 200 / h), 128));
+    return b;
+}
+
+bool isLineColour(QRgb c) {
+    return c == qRgb(0, 0, 0) || c == qRgb(255, 0, 0);
+}
+
+// How the view shows picture pixels along one axis: the device pixels
+// [first, second) that draw picture pixel p (its centre's pixel when the
+// view is smaller, a whole run of them when it is larger).
+std::pair<int, int> drawnAt(int p, int pictureSize, int viewSize) {
+    const int64_t n = pictureSize, v = viewSize;
+    if (v >= n)
+        return {int(p * v / n), int((p + 1) * v / n)};
+    const int c = int((2 * int64_t(p) + 1) * v / (2 * n));
+    return {c, c + 1};
+}
+
+// The block a press on picture pixel (x, y) picks at scale 1, worked out
+// once per kind of pixel: on grid line k (2k), inside cell k (2k + 1), or
+// past the last line (32).
+class HitTable {
+public:
+    HitTable(const BlockList& blocks, int32_t cw, int32_t ch) : cw_(cw), ch_(ch) {
+        for (int cx = 0; cx < 33; ++cx)
+            for (int cy = 0; cy < 33; ++cy)
+                table_[std::size_t(cx * 33 + cy)] =
+                    BlockIndexAt(blocks, sample(cx, cw), sample(cy, ch));
+    }
+    int32_t at(int32_t x, int32_t y) const {
+        return table_[std::size_t(kind(x, cw_) * 33 + kind(y, ch_))];
+    }
+
+private:
+    static int kind(int32_t p, int32_t c) {
+        if (p > 15 * c)
+            return 32;
+        return p % c == 0 ? 2 * (p / c) : 2 * (p / c) + 1;
+    }
+    static int32_t sample(int k, int32_t c) { return k == 32 ? 15 * c + 1 : k / 2 * c + k % 2; }
+    int32_t cw_, ch_;
+    std::array<int32_t, 33 * 33> table_{};
+};
+
+struct ViewCase {
+    const char* name;
+    int32_t width, height;
+    QRect available; // the screen's area the load fits the window to
+    QSize view;      // the view set after the load; empty: the load's own
+};
+
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr QRect kScreen(0, 0, 1920, 1080);
+
+const ViewCase kViews[] = {
+    // A reduction where the first device column inside some blocks' left
+    // outline used to reach the block to its left.
+    {"Reduced2000x1500On800x600", 2000, 1500, QRect(0, 0, 800, 600), {}},
+    {"Photo6000x4000In1485x990", 6000, 4000, kScreen, QSize(1485, 990)},
+    {"Odd1601x1201In1276x957", 1601, 1201, kScreen, QSize(1276, 957)},
+    {"Odd3001x1999In1020x679", 3001, 1999, kScreen, QSize(1020, 679)},
+    // Too tall to grow: centred in a control that the menu makes wider.
+    {"Narrow45x900On1280x1024", 45, 900, QRect(0, 0, 1280, 1024), {}},
+    {"TinyEnlarged", 50, 40, kScreen, {}},
+    {"PixelForPixel", 300, 200, kScreen, {}},
+};
+
+class PressMap : public GameFixture, public testing::WithParamInterface<ViewCase> {
+protected:
+    void SetUp() override {
+        platform.programPath = dir.folder() + "zuvendel";
+        GameFixture::SetUp();
+    }
+    void load(const ViewCase& c) {
+        platform.available = c.available;
+        p().loadPicture(dir.write("p.bmp", bmp24(lineFree(c.width, c.height))));
+        if (!c.view.isEmpty())
+            w().Image1->setView(c.view);
+    }
+    // The device pixels of the control where a press goes wrong, each with
+    // what is wrong there; empty when every one is right.
+    std::vector<std::string> wrongPresses();
+
+    TempDir dir;
+};
+
+std::vector<std::string> PressMap::wrongPresses() {
+    PictureControl& control = *w().Image1;
+    const Bitmap& canvas = control.canvas().bitmap();
+    const int32_t pw = canvas.width(), ph = canvas.height();
+    const QSize view = control.viewSize();
+    const QPoint origin = control.viewPosition(0, 0);
+    const QImage screen = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const HitTable hits(p().blocks(), p().cellWidth(), p().cellHeight());
+    std::vector<std::string> wrong;
+    const auto note = [&](int dx, int dy, const std::string& what) {
+        if (wrong.size() < 8) {
+            std::ostringstream s;
+            s << "device (" << dx << ", " << dy << "): " << what;
+            wrong.push_back(s.str());
+        } else {
+            wrong.push_back({});
+        }
+    };
+    const auto mapped = [&](int dx, int dy) {
+        return control.picturePixelAt(QPointF(origin + QPoint(dx, dy)) + QPointF(0.5, 0.5));
+    };
+
+    // Inside each block's drawn outline: that block, and no line shown.
+    std::vector<uint8_t> inside(std::size_t(view.width()) * std::size_t(view.height()), 0);
+    const BlockList& blocks = p().blocks();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Block& b = blocks[i];
+        const int left = drawnAt(b.Left, pw, view.width()).second;
+        const int right = drawnAt(b.Right - 1, pw, view.width()).first;
+        const int top = drawnAt(b.Top, ph, view.height()).second;
+        const int bottom = drawnAt(b.Bottom - 1, ph, view.height()).first;
+        // The outline is where the test takes it to be (its left and bottom
+        // lines, where they fall on the picture).
+        const bool drawn =
+            isLineColour(screen.pixel(origin + QPoint(left - 1, (top + bottom) / 2))) &&
+            (b.Bottom - 1 >= ph ||
+             isLineColour(screen.pixel(origin + QPoint((left + right) / 2, bottom))));
+        if (!drawn)
+            note(left - 1, top - 1, "no outline drawn there");
+        for (int dy = top; dy < bottom; ++dy)
+            for (int dx = left; dx < right; ++dx) {
+                inside[std::size_t(dy) * std::size_t(view.width()) + std::size_t(dx)] = 1;
+                const auto at = mapped(dx, dy);
+                if (!at || hits.at(at->x(), at->y()) != int32_t(i))
+                    note(dx, dy, "inside block " + std::to_string(i) + ", picks another");
+                else if (isLineColour(screen.pixel(origin + QPoint(dx, dy))))
+                    note(dx, dy, "a line inside a block");
+            }
+    }
+    // Everywhere else in the view: a picture pixel that device pixel shows,
+    // the line's own pixel where it shows a line.
+    for (int dy = 0; dy < view.height(); ++dy)
+        for (int dx = 0; dx < view.width(); ++dx) {
+            if (inside[std::size_t(dy) * std::size_t(view.width()) + std::size_t(dx)])
+                continue;
+            const auto at = mapped(dx, dy);
+            const auto shows = [](int d, int p, int n, int v) {
+                const auto [first, end] = drawnAt(p, n, v);
+                return first <= d && d < end;
+            };
+            if (!at || !shows(dx, at->x(), pw, view.width()) ||
+                !shows(dy, at->y(), ph, view.height()))
+                note(dx, dy, "reaches a picture pixel it doesn't show");
+            else if (isLineColour(screen.pixel(origin + QPoint(dx, dy))) &&
+                     !isLineColour(canvas.pixel(at->x(), at->y()) | 0xFF000000u))
+                note(dx, dy, "on a line, reaches a pixel beside it");
+        }
+    // Around the view: nothing.
+    const QSize device = control.size() * control.pixelRatio();
+    for (int y = 0; y < device.height(); ++y)
+        for (int x = 0; x < device.width(); ++x)
+            if (!QRect(origin, view).contains(x, y) &&
+                control.picturePixelAt(QPointF(x + 0.5, y + 0.5)))
+                note(x - origin.x(), y - origin.y(), "beside the picture, yet a press");
+    return wrong;
+}
+
+TEST_P(PressMap, EveryDevicePixelReachesTheBlockItShows) {
+    const ViewCase& c = GetParam();
+    load(c);
+    for (const int32_t side : {18, 10, 8, 4, 1}) {
+        p().maxBlockSide() = side;
+        w().mmRandomizeClick(&w());
+        const std::vector<std::string> wrong = wrongPresses();
+        std::string first;
+        for (const std::string& s : wrong)
+            if (!s.empty())
+                first += "\n  " + s;
+        EXPECT_EQ(wrong.size(), 0u)
+            << "side " << side << ", view " << w().Image1->viewSize().width() << "x"
+            << w().Image1->viewSize().height() << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PressMap, testing::ValuesIn(kViews),
+                         [](const testing::TestParamInfo<ViewCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Counts the control's paints.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class PressBeside : public PressMap {};
+
+TEST_F(PressBeside, APressBesideTheNarrowPictureChangesNothing) {
+    showAndActivate();
+    load(kViews[4]);
+    p().maxBlockSide() = 1;
+    w().mmRandomizeClick(&w());
+    const QSize view = w().Image1->viewSize();
+    const QPoint origin = w().Image1->viewPosition(0, 0);
+    ASSERT_GT(origin.x(), 0) << "the picture should be centred in a wider control";
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    w().Image1->installEventFilter(&counter);
+    // Left and right of the picture, at mid-height, and just beside it.
+    const int mid = origin.y() + view.height() / 2;
+    for (const QPoint at : {QPoint(2, mid), QPoint(origin.x() + view.width() + 112, mid),
+                            QPoint(origin.x() - 1, mid), QPoint(origin.x() + view.width(), mid)})
+        if (w().Image1->rect().contains(at))
+            click(at.x(), at.y());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p().startTick(), 0u); // the clock has not started
+    EXPECT_EQ(p().clickPhase(), 0);
+    EXPECT_EQ(p().swapCount(), 0);
+    EXPECT_EQ(counter.paints, 0);
+
+    // Inside the picture a press picks as ever: the edge columns' blocks.
+    click(origin.x(), mid);
+    EXPECT_EQ(p().clickPhase(), 1);
+    EXPECT_EQ(p().firstPick(), BlockIndexAt(p().blocks(), 0, mid - origin.y()));
+    EXPECT_NE(p().startTick(), 0u);
+    w().Image1->removeEventFilter(&counter);
+}
+
+} // namespace
