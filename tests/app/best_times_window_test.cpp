@@ -26,21 +26,20 @@ const Bitmap& picture() {
     return b;
 }
 
-// A seed whose board at `side` starts scrambled, or whole when asked (a
-// single block).
-uint32_t seedFor(int32_t side, bool solved) {
+// A seed whose board at `side` starts scrambled.
+uint32_t seedFor(int32_t side) {
     for (uint32_t seed = 1;; ++seed) {
         Random rng(seed);
         BlockList blocks;
         BuildBlocks(15, 15, side, 10, 10, blocks, rng);
-        if (solved != (blocks.size() == 1))
+        if (blocks.size() < 2)
             continue;
         Arrangement a{};
         Bitmap none;
         Canvas canvas;
         ResetArrangement(a, blocks);
         Board(none, canvas, blocks, a, rng).ShuffleBlocks();
-        if (IsSolved(a, blocks) == solved)
+        if (!IsSolved(a, blocks))
             return seed;
     }
 }
@@ -87,7 +86,7 @@ protected:
     // Plays a game at `side` to its win, `seconds` after its first click,
     // and answers the win box No.
     void win(int32_t side, int32_t seconds) {
-        startGame(side, seedFor(side, false), picture());
+        startGame(side, seedFor(side), picture());
         p().pictureFile() = "/pictures/tó.jpg";
         platform.answers = {kIdNo};
         // Each pair's pause moves the clock's start so that, after the last
@@ -160,7 +159,7 @@ TEST_F(BestTimesWindow, ASecondWinIsMarkedAtItsPlaceAndASlowOneShowsNoTable) {
 }
 
 TEST_F(BestTimesWindow, AWinCountsForTheLevelItsGameWasCutAt) {
-    startGame(4, seedFor(4, false), picture());
+    startGame(4, seedFor(4), picture());
     w().mmLevelClick(w().mmLevel0); // for the next game
     platform.answers = {kIdNo};
     solveByClicks();
@@ -171,7 +170,9 @@ TEST_F(BestTimesWindow, AWinCountsForTheLevelItsGameWasCutAt) {
 }
 
 TEST_F(BestTimesWindow, ABoardWholeFromTheStartCountsForNothing) {
-    startGame(18, seedFor(18, true), picture());
+    // Whole before any swap, as a game put back by other means would be.
+    startGame(18, seedFor(18), picture());
+    ResetArrangement(p().arrangement(), p().blocks());
     platform.answers = {kIdNo};
     click(5, 5);
     ASSERT_EQ(platform.boxes.size(), 1u) << "won";
