@@ -55,6 +55,8 @@ public:
     std::string programFilePath() override { return folder_ + "/zuvendel"; }
     void awaitWindowSize(QWidget* window) override { real_.awaitWindowSize(window); }
     void showDialog(QDialog*) override {}
+    QMargins frameMargins(QWidget* window) override { return real_.frameMargins(window); }
+    void dropQueuedInput() override { real_.dropQueuedInput(); }
 
 private:
     QtPlatform real_;
@@ -95,8 +97,8 @@ std::string photoFolder(FileKind kind) {
 // last one's, whose pictures it frees once its own are made.
 struct Game {
     explicit Game(FileKind kind) : platform(photoFolder(kind)) {
-        form.show();
-        QApplication::setActiveWindow(&form); // the first activation loads once
+        form.Start(); // the start-up load, once
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
     LoadPlatform platform;

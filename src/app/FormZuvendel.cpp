@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace zuv {
 
@@ -29,6 +30,9 @@ namespace {
 constexpr int kClientWidth = 498;
 constexpr int kClientHeight = 391;
 constexpr int kBarHeight = 19;
+// A press this soon after the window became active is the click that
+// activated it: the window system delivers the two together.
+constexpr uint32_t kActivationClickMs = 250;
 const QColor kBackground(0, 127, 0); // 32512 as a Windows colour
 
 // The client area below the menu bar: dark green, with the status bar along
@@ -88,16 +92,6 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
     lockClientSize(true);
     const QSizeF screen = QSizeF(platform_.screenSize()) / devicePixelRatioF();
     move(int(screen.width() - width()) / 2, int(screen.height() - height()) / 2);
-    // Transparent until the first picture has its window (where a compositor
-    // shows opacity), so the empty layout doesn't flash before it.
-    setWindowOpacity(0.0);
-}
-
-void TFormZuvendel::showEvent(QShowEvent* e) {
-    QMainWindow::showEvent(e);
-    // Shown in any case soon, should no activation or picture come.
-    if (!revealed_)
-        QTimer::singleShot(500, this, [this] { RevealWindow(); });
 }
 
 QFont TFormZuvendel::windowFont() {
@@ -127,6 +121,12 @@ void TFormZuvendel::buildLayout() {
                        "kiválasztja a blokkot."));
     Image1->onMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                  int y) {
+        // The click that brought the window to the front only did that.
+        const bool activating =
+            activatedAt_ && platform_.tickCount() - *activatedAt_ < kActivationClickMs;
+        activatedAt_.reset();
+        if (activating)
+            return;
         // The mouse takes over from the keyboard: its frame goes.
         keyCursor_.hide();
         ShowFocusFrame();
@@ -255,14 +255,49 @@ bool TFormZuvendel::event(QEvent* e) {
         reportingErrors([this] { FollowPixelRatio(); });
         return handled;
     }
-    if (e->type() == QEvent::WindowActivate && !activated_) {
-        activated_ = true;
-        const bool handled = QMainWindow::event(e);
-        reportingErrors([this] { FormActivate(this); });
-        RevealWindow(); // also when no picture came
-        return handled;
-    }
+    if (e->type() == QEvent::WindowActivate)
+        activatedAt_ = platform_.tickCount();
     return QMainWindow::event(e);
+}
+
+bool TFormZuvendel::eventFilter(QObject* watched, QEvent* e) {
+    // The start-up picture's look begins once the window is on the screen,
+    // after the paint of that first exposure.
+    if (firstLookPending_ && watched == windowHandle() && e->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        firstLookPending_ = false;
+        QTimer::singleShot(0, this, [this] { reportingErrors([this] { ShowAndShuffle(); }); });
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TFormZuvendel::Start() {
+    const std::string file = PickRandomPicture();
+    std::exception_ptr failed;
+    bool taken = false;
+    if (isExistingFile(file)) {
+        try {
+            taken = TakePicture(file);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
+    if (taken) {
+        winId(); // the window handle whose exposure starts the look
+        windowHandle()->installEventFilter(this);
+        firstLookPending_ = true;
+    }
+    show();
+    if (taken)
+        return;
+    // The report of a picture that failed, or the dialog when none was found,
+    // over the window.
+    QTimer::singleShot(0, this, [this, failed] {
+        if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()); failed && app)
+            app->reportError(failed);
+        else if (!failed)
+            reportingErrors([this] { LoadPicture(std::string()); });
+    });
 }
 
 void TFormZuvendel::changeEvent(QEvent* e) {

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -43,6 +44,13 @@ public:
     // the application's font (main sets it), so the window, its menus and
     // the dialogs share one typeface.
     static QFont windowFont();
+
+    // Shows the window with its first picture: a random one from the program
+    // folder is read and fitted while the window is still hidden, so the
+    // first frame the player sees is the fitted window with its picture; the
+    // one-second look starts once the window is on the screen, whether or not
+    // it has the focus. With no picture there, the window opens the dialog.
+    void Start();
 
     // Window events.
     void FormCreate(QObject* Sender);
@@ -97,8 +105,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -108,15 +116,15 @@ private:
     // Picture choice and loading.
     std::string PickRandomPicture();
     void LoadPicture(std::string FileName);
+    // LoadPicture's steps up to the window's fit: false when nothing changed.
+    bool TakePicture(std::string FileName);
+    // LoadPicture's steps from the repaint on: the whole picture for a
+    // second, with the input made meanwhile dropped, then a new game.
+    void ShowAndShuffle();
+    // The window's frame as the window system draws it, also while hidden.
+    QMargins FrameMargins();
     std::string ProgramFolder();
     void FitWindowToPicture(int pictureWidth, int pictureHeight);
-    // Waits for the fitted size on screen before the picture paints; the
-    // window, kept transparent since it was created, shows from then on.
-    void AwaitFittedWindow();
-    // Makes the window visible where the window system kept it transparent
-    // (with a compositor) so its empty layout doesn't flash before the
-    // first picture.
-    void RevealWindow();
     // Picks the view of a picture for a screen's available area (device
     // pixels) and gives it to the picture control; returns its device size.
     QSize ChooseView(int pictureWidth, int pictureHeight, QSize area);
@@ -150,8 +158,10 @@ private:
     QActionGroup* levelGroup_ = nullptr;
     QWidget* client_ = nullptr;
     QSize lockedSize_;
-    bool activated_ = false;
-    bool revealed_ = false;
+    bool firstLookPending_ = false; // the start-up picture waits for the window to show
+    // A press that only brings the window to the front is no press on the
+    // board: the activation's tick, while its click may still come.
+    std::optional<uint32_t> activatedAt_;
     qreal pixelRatio_ = 1; // of the screen the window was last on
     QRect screenArea_;     // the available area the window was last fitted to
     Random random_;

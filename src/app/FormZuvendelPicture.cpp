@@ -48,15 +48,23 @@ std::string TFormZuvendel::PickRandomPicture() {
 }
 
 void TFormZuvendel::LoadPicture(std::string FileName) {
+    if (!TakePicture(std::move(FileName)))
+        return;
+    // The fitted size on screen before the picture paints.
+    platform_.awaitWindowSize(this);
+    ShowAndShuffle();
+}
+
+bool TFormZuvendel::TakePicture(std::string FileName) {
     // Ask for a file when there is none; stop silently when none comes.
     if (!isExistingFile(FileName)) {
         std::optional<std::string> chosen = OpenDialog->choose(this, ProgramFolder());
         if (!chosen)
-            return;
+            return false;
         FileName = *chosen;
     }
     if (!isExistingFile(FileName))
-        return;
+        return false;
 
     // Read the picture, and the control's copy with it, before anything
     // changes, so that a failing load leaves the game under way untouched.
@@ -68,11 +76,17 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
     game_->TakePicture();
     ShowFocusFrame(); // no blocks, no frame
 
-    // Fit the window, show the whole picture for a second, then a new game.
+    // Fit the window.
     FitWindowToPicture(FSource.width(), FSource.height());
-    AwaitFittedWindow();
+    return true;
+}
+
+void TFormZuvendel::ShowAndShuffle() {
+    // The whole picture for a second, then a new game; what the player
+    // clicked or typed meanwhile was aimed at a board not yet there.
     repaint();
     platform_.sleep(1000);
+    platform_.dropQueuedInput();
     mmRandomizeClick(this);
 }
 
@@ -137,7 +151,8 @@ QSize TFormZuvendel::ChromeSize() {
     const qreal ratio = devicePixelRatioF();
     const auto device = [ratio](int logical) { return int(std::lround(logical * ratio)); };
     // The frame Qt reports, and the menu bar at the width of the client area.
-    const QSize frame = frameGeometry().size() - geometry().size();
+    const QMargins margins = FrameMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     const int width = std::max(geometry().width(), ClientMinimumWidth());
     int menu = MainMenu1->heightForWidth(width);
     if (menu < 0)
@@ -176,12 +191,11 @@ void TFormZuvendel::SetOuterBounds(QPoint topLeft, QSize deviceSize) {
     // Qt places the frame but sizes the inside.
     const qreal ratio = devicePixelRatioF();
     const auto logical = [ratio](int d) { return int(std::ceil(d / ratio)); };
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const int frameLeft = inner.left() - outer.left();
-    const int frameTop = inner.top() - outer.top();
-    const int frameWidth = outer.width() - inner.width();
-    const int frameHeight = outer.height() - inner.height();
+    const QMargins frame = FrameMargins();
+    const int frameLeft = frame.left();
+    const int frameTop = frame.top();
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
     lockedSize_ =
         QSize(logical(deviceSize.width()) - frameWidth, logical(deviceSize.height()) - frameHeight);
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
@@ -191,16 +205,8 @@ void TFormZuvendel::SetOuterBounds(QPoint topLeft, QSize deviceSize) {
     layoutClient();
 }
 
-void TFormZuvendel::AwaitFittedWindow() {
-    platform_.awaitWindowSize(this);
-    RevealWindow();
-}
-
-void TFormZuvendel::RevealWindow() {
-    if (revealed_)
-        return;
-    revealed_ = true;
-    setWindowOpacity(1.0);
+QMargins TFormZuvendel::FrameMargins() {
+    return platform_.frameMargins(this);
 }
 
 void TFormZuvendel::FollowPixelRatio() {

@@ -59,6 +59,9 @@ void TFormZuvendel::mmHelpClick(QObject*) {
         return;
     Image1->repaintChanges();
     platform_.sleep(1000);
+    // Clicks and keys made during the peek, a second F1 among them, were
+    // aimed at a board the player could not see.
+    platform_.dropQueuedInput();
     game_->PeekEnd();
 }
 

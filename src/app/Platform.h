@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -59,6 +60,14 @@ public:
     // Shows one of the game's own dialogs (the best times, the rules, the
     // about box) modally, until the player closes it.
     virtual void showDialog(QDialog* dialog) = 0;
+    // The frame the window system puts around the window (logical pixels),
+    // also before the window is first shown, so the first picture can be
+    // fitted while the window is still hidden; none where no one frames it.
+    virtual QMargins frameMargins(QWidget* window) = 0;
+    // Delivers what the window system has queued for the program, except
+    // input: clicks and keys made while the board could not be seen (during
+    // a pause) are dropped instead of being played afterwards.
+    virtual void dropQueuedInput() = 0;
 };
 
 // The open-picture dialog.

@@ -19,7 +19,13 @@ public:
     std::string programFilePath() override;
     void awaitWindowSize(QWidget* window) override;
     void showDialog(QDialog* dialog) override;
+    QMargins frameMargins(QWidget* window) override;
+    void dropQueuedInput() override;
 };
+
+// Delivers the events queued so far, dropping every mouse, key, wheel,
+// touch and drop event among them.
+void discardQueuedInput();
 
 // A screen's available area in device pixels, as Qt reports it.
 QRect deviceAvailableArea(const QScreen& screen);

@@ -25,6 +25,6 @@ int main(int argc, char** argv) {
 
     zuv::OpenPictureDialog openDialog;
     zuv::TFormZuvendel FormZuvendel(platform, openDialog);
-    FormZuvendel.show();
+    FormZuvendel.Start();
     return app.exec();
 }

@@ -46,6 +46,8 @@ public:
     // each one while it would be up (it is never run: it closes at once).
     std::vector<QString> dialogs;
     std::function<void(QDialog*)> onDialog;
+    QMargins frame;               // the window system's frame, before the window shows
+    int inputDrops = 0;           // times queued input was dropped
 
     uint32_t tickCount() override { return tick; }
     void sleep(uint32_t ms) override {
@@ -79,6 +81,14 @@ public:
         dialogs.push_back(dialog->windowTitle());
         if (onDialog)
             onDialog(dialog);
+    }
+    QMargins frameMargins(QWidget* window) override {
+        return window->isVisible() ? QtPlatform().frameMargins(window) : frame;
+    }
+    // As the real platform does: the test's queued events are really dropped.
+    void dropQueuedInput() override {
+        ++inputDrops;
+        discardQueuedInput();
     }
 };
 

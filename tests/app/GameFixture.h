@@ -53,15 +53,26 @@ protected:
         w().mmRandomizeClick(&w());
     }
 
-    // Function keys reach the window only while it is shown and active. The
-    // first activation looks for a picture: with none beside the program it
-    // opens the (fake) dialog, which cancels.
+    // Starts the window as the program does: its first picture is a random
+    // one from the program folder; with none there it opens the (fake)
+    // dialog, which cancels.
+    void startUp() {
+        w().Start();
+        // The window's exposure, then the look that follows its paint.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // Function keys reach the window only while it is shown and active; it
+    // is started first when it is not shown yet. The player's first click
+    // comes well after the activation, so it is taken as a press.
     void showAndActivate() {
         if (w().isActiveWindow())
             return;
-        w().show();
+        if (!w().isVisible())
+            startUp();
         QApplication::setActiveWindow(&w());
         QCoreApplication::processEvents();
+        platform.tick += 1000;
     }
     void pressKey(Qt::Key key) {
         showAndActivate();

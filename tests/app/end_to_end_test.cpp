@@ -24,14 +24,12 @@ protected:
         platform.programPath = dir.folder() + "zuvendel";
         GameFixture::SetUp();
     }
-    // Starts the program as a player does: the window shows, gets the focus
-    // and loads its first picture.
+    // Starts the program as a player does: the window shows with its first
+    // picture and gets the focus.
     void start(int32_t side, uint32_t seed) {
         w().mmLevelClick(side == 18 ? w().mmLevel0 : side == 1 ? w().mmLevel4 : w().mmLevel1);
-        w().show();
         p().random().setSeed(seed);
-        QApplication::setActiveWindow(&w());
-        QCoreApplication::processEvents();
+        showAndActivate();
         ASSERT_TRUE(p().playing());
     }
     QString panel(int i) { return w().Bar->panel(i).text; }

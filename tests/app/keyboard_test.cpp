@@ -204,10 +204,8 @@ TEST_F(KeyboardPlay, AWholeGameIsWonWithTheKeyboardAlone) {
     std::filesystem::copy_file(std::filesystem::path(ZUV_BIN_DIR) / "zuvendel.bmp",
                                dir.path() / "zuvendel.bmp");
     platform.programPath = dir.folder() + "zuvendel";
-    w().show();
     p().random().setSeed(2024);
-    QApplication::setActiveWindow(&w());
-    QCoreApplication::processEvents();
+    showAndActivate();
     ASSERT_TRUE(p().playing());
     ASSERT_FALSE(p().isSolved());
     // Keys go where a keyboard's keys go: to the widget with the focus,

@@ -295,37 +295,3 @@ TEST_F(LoadPicture, NewRandomPictureComesFromTheProgramFolder) {
     EXPECT_EQ(p().source(), picture);
     EXPECT_TRUE(chooser.openedAt.empty());
 }
-
-TEST_F(LoadPicture, StartUpLoadsOnceOnTheFirstActivation) {
-    writeBmp("start.bmp", distinctPicture(45, 30));
-    w().show();
-    QApplication::setActiveWindow(&w());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(p().source().width(), 45);
-    EXPECT_EQ(platform.sleeps.size(), 1u);
-
-    QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&w(), &deactivate);
-    QCoreApplication::sendEvent(&w(), &activate);
-    EXPECT_EQ(platform.sleeps.size(), 1u);
-}
-
-TEST_F(LoadPicture, TheWindowShowsFirstWithItsFirstPicture) {
-    // Kept transparent until then, where the window system can, so the
-    // empty layout never flashes before the picture.
-    EXPECT_EQ(w().windowOpacity(), 0.0);
-    writeBmp("start.bmp", distinctPicture(45, 30));
-    double opacityDuringTheLook = -1;
-    platform.onSleep = [&] { opacityDuringTheLook = w().windowOpacity(); };
-    showAndActivate();
-    ASSERT_EQ(p().source().width(), 45);
-    EXPECT_EQ(opacityDuringTheLook, 1.0);
-    EXPECT_EQ(w().windowOpacity(), 1.0);
-}
-
-TEST_F(LoadPicture, TheWindowShowsWhenTheStartUpFindsNoPicture) {
-    chooser.answers = {std::nullopt};
-    showAndActivate(); // no picture beside the program: the dialog, cancelled
-    EXPECT_EQ(chooser.openedAt.size(), 1u);
-    EXPECT_EQ(w().windowOpacity(), 1.0);
-}

@@ -218,21 +218,6 @@ TEST_F(WindowTest, AHeldFunctionKeyActsOnce) {
         EXPECT_FALSE(a->autoRepeat()) << a->text().toStdString();
 }
 
-TEST_F(WindowTest, FirstActivationAloneLooksForAPicture) {
-    w().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
-    QApplication::setActiveWindow(&w());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(chooser.openedAt.size(), 1u); // no picture in the program folder
-    EXPECT_EQ(chooser.openedAt[0], "/nonexistent/");
-
-    QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&w(), &deactivate);
-    QCoreApplication::sendEvent(&w(), &activate);
-    EXPECT_EQ(chooser.openedAt.size(), 1u);
-    EXPECT_FALSE(p().playing());
-}
-
 TEST_F(WindowTest, CloseCommandAndCloseButtonEndTheProgram) {
     for (bool viaMenu : {true, false}) {
         SCOPED_TRACE(viaMenu);

@@ -9,9 +9,10 @@
 # again. PICTURE "--big" makes a 6000 × 4000 photo-like picture instead: the
 # window must lie inside the screen and the peek (F1) show the whole picture
 # reduced.
-# Then, for a picture that fits, the same under openbox, stopped for 0.4 s as
-# the picture loads: the one-second look must show the whole picture once the
-# window manager has given the window its size.
+# Then, for a picture that fits, under openbox with focusNew=no, once as it
+# is and once stopped for 0.4 s as the window maps: the one-second look must
+# show the whole picture without the focus; the click that activates the
+# window, and clicks and keys during the peek, are no presses.
 #
 # Usage: real_window.sh GAME PICTURE WORKDIR [SCREENSHOT]
 set -euo pipefail
@@ -24,7 +25,7 @@ fi
 
 rm -rf "$work"
 mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${ZUV_KEEP:-}" ] || rm -rf "$work"' EXIT
 cp "$game" "$work/zuvendel"
 big=""
 if [ "$picture" = "--big" ]; then
@@ -55,10 +56,8 @@ for _ in $(seq 1 100); do
 done
 [ -n "$wid" ] || { echo "no window titled 'Zuvendel kirakó' appeared"; kill "$pid"; exit 1; }
 
-# Without a window manager nothing gives the window the focus: do it as a
-# user's click would. The first activation loads the picture, and the game
-# fits the window to it before its one-second look.
-xdotool windowfocus "$wid" || true
+# Without a window manager nothing gives the window the focus, and nothing
+# needs to: the first picture is in the window from its first frame.
 read -r pw ph < <(identify -format '%w %h\n' "$picture")
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -175,8 +174,10 @@ if [ -n "$big" ]; then
   echo "real window: ok"
   exit 0
 fi
-# Openbox gives new windows no focus here, so the load starts only when the
-# script focuses the window, with openbox stopped.
+# Openbox gives new windows no focus here (focusNew=no, as desktops do for a
+# program started while the player types elsewhere), and is stopped for a
+# moment as the window maps: the picture must show all the same, at once,
+# with no click.
 mkdir -p "$XDG_CONFIG_HOME/openbox"
 cat > "$XDG_CONFIG_HOME/openbox/rc.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -190,45 +191,91 @@ for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
-"$work/zuvendel" > "$work/out2.log" 2>&1 &
-pid=$!
-wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --name '^Zuvendel kirakó$' 2>/dev/null | head -n 1 || true)
-  # Managed: the window manager has framed and mapped it.
-  [ -n "$wid" ] && xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window under openbox"; kill "$pid" "$wm"; exit 1; }
-sleep 0.3
-kill -STOP "$wm"
-xdotool windowfocus "$wid" || true
-sleep 0.4
-kill -CONT "$wm"
 hex_pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
-# The whole picture, unscrambled, in the window: looked at again until it
-# shows, since a busy machine (the tests run side by side) may take longer
-# to load it. After the one-second look the shuffle scrambles the middle,
-# so a load that missed the look still fails.
-wrong=""
-for _ in $(seq 1 30); do
-  sleep 0.1
-  import -window "$wid" "$work/look.png"
+# The whole picture, unscrambled, in the window (a few of its pixels).
+shows_whole_picture() {
+  import -window "$wid" "$work/look.png" 2>/dev/null || return 1
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   menu=$((HEIGHT - ph - 19))
-  wrong=""
+  local at x y want got
   for at in "$((pw - 4)) $((ph - 4))" "$((pw / 2)) $((ph / 2))" "3 $((ph - 4))" "$((pw - 4)) 3"; do
     read -r x y <<< "$at"
     want=$(hex_pixel "$picture" "$x" "$y")
     got=$(hex_pixel "$work/look.png" "$x" "$((menu + y))")
-    [ "$got" = "$want" ] || { wrong="$got at $x,$y of the picture, not $want"; break; }
+    [ "$got" = "$want" ] || { wrong="$got at $x,$y of the picture, not $want"; return 1; }
   done
-  [ -z "$wrong" ] && break
+}
+# The picture area of the window, without the status bar's ticking clock.
+board_shot() { import -window "$wid" -crop "${pw}x${ph}+0+${menu}" +repage "$1"; }
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+for stop in 0 1; do
+  started=$(date +%s%N)
+  "$work/zuvendel" > "$work/out-openbox-$stop.log" 2>&1 &
+  pid=$!
+  wid=""
+  for _ in $(seq 1 200); do
+    wid=$(xdotool search --name '^Zuvendel kirakó$' 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.02
+  done
+  [ -n "$wid" ] || { echo "no window under openbox"; kill "$pid" "$wm"; exit 1; }
+  if [ "$stop" = 1 ]; then
+    kill -STOP "$wm"; sleep 0.4; kill -CONT "$wm"
+  fi
+  # Looked at again until it shows, since a busy machine (the tests run side
+  # by side) may take longer; after the one-second look the shuffle
+  # scrambles the middle, so a load that missed the look still fails.
+  wrong="no screenshot"
+  for _ in $(seq 1 60); do
+    shows_whole_picture && { wrong=""; break; }
+    sleep 0.05
+  done
+  [ -z "$wrong" ] || {
+    echo "under openbox (stopped: $stop) the look shows $wrong (window $WIDTH x $HEIGHT)"
+    kill "$pid" "$wm"; exit 1; }
+  ms=$(( ($(date +%s%N) - started) / 1000000 ))
+  active=$(xdotool getactivewindow 2>/dev/null || true)
+  [ "$active" != "$wid" ] || { echo "openbox focused the new window: focusNew=no did not apply"; exit 1; }
+  echo "under openbox, focusNew=no, stopped: $stop: the whole picture after $ms ms, without the focus"
+  [ "$stop" = 1 ] || [ "$ms" -le 2500 ] || { echo "the picture took $ms ms"; exit 1; }
+  [ "$stop" = 1 ] && break
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do
+    [ -z "$(xdotool search --name '^Zuvendel kirakó$' 2>/dev/null)" ] && break
+    sleep 0.05
+  done
 done
-[ -z "$wrong" ] || {
-  echo "under openbox the look shows $wrong (window $WIDTH x $HEIGHT)"
-  kill "$pid" "$wm"; exit 1; }
-echo "under openbox, stopped 0.4 s: the whole picture in a $WIDTH x $HEIGHT window"
+sleep 1.5 # the look is over: the game is under way
+
+# The click that activates the window is no press: the board stays as it
+# was (a pick would outline the block in red).
+board_shot "$work/before.png"
+xdotool mousemove --window "$wid" $((pw / 3)) $((menu + ph / 3)) click 1
+sleep 0.5
+[ "$(xdotool getactivewindow)" = "$wid" ] || { echo "the click did not activate the window"; exit 1; }
+board_shot "$work/after.png"
+[ "$(differing "$work/before.png" "$work/after.png")" = 0 ] ||
+  { echo "the activating click changed the board"; kill "$pid" "$wm"; exit 1; }
+# Clicks and a second F1 during the peek are dropped: after it, the board is
+# as before (two clicks played afterwards would have swapped two blocks).
+xdotool key F1
+sleep 0.2
+xdotool mousemove --window "$wid" $((pw / 5)) $((menu + ph / 5)) click 1
+xdotool mousemove --window "$wid" $((4 * pw / 5)) $((menu + 4 * ph / 5)) click 1
+xdotool key F1
+sleep 2.3
+board_shot "$work/after-peek.png"
+[ "$(differing "$work/before.png" "$work/after-peek.png")" = 0 ] ||
+  { echo "input made during the peek was played afterwards"; kill "$pid" "$wm"; exit 1; }
+# A click now is a press: its pick outlines the block.
+xdotool mousemove --window "$wid" $((pw / 3)) $((menu + ph / 3)) click 1
+sleep 0.5
+board_shot "$work/picked.png"
+[ "$(differing "$work/before.png" "$work/picked.png")" != 0 ] ||
+  { echo "a click on the active window picked nothing"; kill "$pid" "$wm"; exit 1; }
+echo "under openbox: the activating click and the input during the peek were no presses"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 kill "$wm"
