@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "board/Bitmap.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace zuv {
+
+// A name ending in ".heic", ".heif" or ".avif", in any letter case: the
+// photos phones take, read through libheif.
+bool isHeifName(std::string_view name);
+
+// Decodes the primary picture of a HEIF or AVIF file held in memory, turned
+// and mirrored as the file says, a transparent one composed on white.
+// Throws zuv::Error("Out of memory") for a picture past the pixel limit,
+// decided from the sizes the file states before anything is decoded, and
+// zuv::Error with libheif's own message for any other failure.
+Bitmap readHeif(std::span<const uint8_t> file);
+
+// The size readHeif measures the file by before decoding it: the larger of
+// the primary picture's coded and shown sizes; 0 x 0 where the file can't
+// be parsed that far.
+PictureSize heifStatedSize(std::span<const uint8_t> file);
+
+} // namespace zuv
