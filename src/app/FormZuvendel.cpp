@@ -199,13 +199,19 @@ void TFormZuvendel::buildMenu() {
     mmHelp = mmFile->addAction(QStringLiteral("Segítség"));
     mmBestTimes = mmFile->addAction(QStringLiteral("Legjobb idők…"));
     mmClose = mmFile->addAction(QStringLiteral("&Kilépés"));
+    mmHelpMenu = MainMenu1->addMenu(QStringLiteral("&Súgó"));
+    mmRules = mmHelpMenu->addAction(QStringLiteral("&Játékszabályok"));
+    mmAbout = mmHelpMenu->addAction(QStringLiteral("&Névjegy"));
 
-    const std::pair<QAction*, Qt::Key> shortcuts[] = {{mmNewRandom, Qt::Key_F2},
-                                                      {mmNewBrowse, Qt::Key_F3},
-                                                      {mmRandomize, Qt::Key_F4},
-                                                      {mmHelp, Qt::Key_F1}};
+    const std::pair<QAction*, QKeySequence> shortcuts[] = {
+        {mmNewRandom, QKeySequence(Qt::Key_F2)},
+        {mmNewBrowse, QKeySequence(Qt::Key_F3)},
+        {mmRandomize, QKeySequence(Qt::Key_F4)},
+        {mmHelp, QKeySequence(Qt::Key_F1)},
+        {mmBestTimes, QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {mmClose, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
     for (const auto& [item, key] : shortcuts) {
-        item->setShortcut(QKeySequence(key));
+        item->setShortcut(key);
         item->setShortcutContext(Qt::WindowShortcut);
         // A held key acts once: every repeat would queue another pause.
         item->setAutoRepeat(false);
@@ -220,13 +226,14 @@ void TFormZuvendel::buildMenu() {
             [this] { reportingErrors([&] { mmRandomizeClick(mmRandomize); }); });
     connect(mmHelp, &QAction::triggered, this,
             [this] { reportingErrors([&] { mmHelpClick(mmHelp); }); });
-    mmBestTimes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    mmBestTimes->setShortcutContext(Qt::WindowShortcut);
-    addAction(mmBestTimes);
     connect(mmBestTimes, &QAction::triggered, this,
             [this] { reportingErrors([&] { mmBestTimesClick(mmBestTimes); }); });
     connect(mmClose, &QAction::triggered, this,
             [this] { reportingErrors([&] { mmCloseClick(mmClose); }); });
+    connect(mmRules, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmRulesClick(mmRules); }); });
+    connect(mmAbout, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmAboutClick(mmAbout); }); });
 }
 
 void TFormZuvendel::layoutClient() {

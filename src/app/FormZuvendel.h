@@ -66,6 +66,9 @@ public:
     void mmHelpClick(QObject* Sender);
     // "Legjobb idők…": the best times, on the tab of the level chosen.
     void mmBestTimesClick(QObject* Sender);
+    // The "Súgó" menu: "Játékszabályok" and "Névjegy".
+    void mmRulesClick(QObject* Sender);
+    void mmAboutClick(QObject* Sender);
 
     // Play and status.
     void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
@@ -102,6 +105,9 @@ public:
     QAction* mmNewRandom = nullptr;
     QAction* mmNewBrowse = nullptr;
     QAction* mmBestTimes = nullptr;
+    QMenu* mmHelpMenu = nullptr;
+    QAction* mmRules = nullptr;
+    QAction* mmAbout = nullptr;
 
 protected:
     bool event(QEvent* event) override;

@@ -82,7 +82,7 @@ TEST_F(WindowTest, StatusPanelsFollowTheTableAtEveryWidth) {
 
 TEST_F(WindowTest, MenuTreeHasEveryCaptionShortcutAndTag) {
     QMenuBar* bar = w().MainMenu1;
-    ASSERT_EQ(bar->actions().size(), 1);
+    ASSERT_EQ(bar->actions().size(), 2); // and "Súgó"
     EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("&Fájl"));
     EXPECT_EQ(captionsOf(w().mmFile), (QStringList{"Kép &választás", "Nehézségi fok", "K&everés",
                                                    "Segítség", "Legjobb idők…", "&Kilépés"}));
@@ -107,7 +107,7 @@ TEST_F(WindowTest, MenuTreeHasEveryCaptionShortcutAndTag) {
         {w().mmNewBrowse, QKeySequence(Qt::Key_F3)},
         {w().mmRandomize, QKeySequence(Qt::Key_F4)},
         {w().mmBestTimes, QKeySequence(Qt::CTRL | Qt::Key_I)},
-        {w().mmClose, QKeySequence()},
+        {w().mmClose, QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {w().mmOpen->menuAction(), QKeySequence()},
         {w().mmLevel->menuAction(), QKeySequence()},
     };
