@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <libheif/heif.h>
 
 namespace zuv {
 
@@ -28,7 +29,9 @@ std::vector<std::pair<std::string, std::string>> pictureLibraries() {
 #else
     const char* jpeg = "libjpeg";
 #endif
-    return {{jpeg, jpegVersion()}, {"libexif", ZUV_EXIF_VERSION}};
+    // libheif tells the version it runs with; the others only that of
+    // their headers.
+    return {{jpeg, jpegVersion()}, {"libexif", ZUV_EXIF_VERSION}, {"libheif", heif_get_version()}};
 }
 
 } // namespace zuv

@@ -57,7 +57,7 @@ TEST_F(HelpMenu, TheAboutBoxNamesTheVersionTheLicenceAndTheLibrariesWithTheirVer
     EXPECT_TRUE(about.contains(QStringLiteral("1.0")));
     EXPECT_TRUE(about.contains(QStringLiteral("GPL-3.0-or-later")));
     EXPECT_TRUE(about.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
-    for (const char* library : {"libjpeg-turbo", "libexif"})
+    for (const char* library : {"libjpeg-turbo", "libexif", "libheif"})
         EXPECT_TRUE(about.contains(
             QRegularExpression(QString::fromLatin1(library) + QStringLiteral(" \\d+\\.\\d+"))))
             << library << " in\n"
