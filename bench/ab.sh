@@ -48,11 +48,10 @@ sleep 1
 # One run of one build: "build name milliseconds" lines.
 run() { # label, binary
     DISPLAY=$display QT_QPA_PLATFORM=xcb "$2" --benchmark_filter="$filter" \
-        --benchmark_format=csv </dev/null 2>/dev/null |
-        awk -F, -v build="$1" '$1 ~ /^"BM_/ {
-            gsub(/"/, "", $1)
-            ms = $3
-            if ($5 == "ns") ms /= 1e6; else if ($5 == "us") ms /= 1e3; else if ($5 == "s") ms *= 1e3
+        --benchmark_color=false </dev/null 2>/dev/null |
+        awk -v build="$1" '$1 ~ /^BM_/ && $3 ~ /^(ns|us|ms|s)$/ {
+            ms = $2
+            if ($3 == "ns") ms /= 1e6; else if ($3 == "us") ms /= 1e3; else if ($3 == "s") ms *= 1e3
             print build, $1, ms }'
 }
 

@@ -2,6 +2,7 @@
 #include "Board.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zuv {
 
@@ -94,7 +95,7 @@ void Board::ShuffleRound() {
     }
 }
 
-void Board::ShuffleBlocks() {
+void Board::shuffleArrangement() {
     const auto range = static_cast<int32_t>(blocks_.size()) - 1;
     for (int k = 0; k < kRounds * kSwapsPerRound; ++k) {
         const int32_t a = rng_.below(range);
@@ -105,15 +106,29 @@ void Board::ShuffleBlocks() {
             continue;
         std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
     }
-    const auto reachable = std::min<std::size_t>(blocks_.size(), kSwapLimit);
-    for (std::size_t i = 0; i < reachable; ++i)
-        if (arrangement_[i] != static_cast<int32_t>(i))
+}
+
+bool Board::moved(std::size_t i) const {
+    return i < std::size_t(kSwapLimit) && arrangement_[i] != static_cast<int32_t>(i);
+}
+
+void Board::ShuffleBlocks() {
+    shuffleArrangement();
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        if (moved(i))
             DrawBlock(static_cast<int32_t>(i));
 }
 
 void Board::ShuffleBlocksOverPicture() {
-    canvas_.drawWhole(source_);
-    ShuffleBlocks();
+    shuffleArrangement();
+    std::vector<Rect> holes;
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        if (moved(i))
+            holes.push_back(rectOf(blocks_[i]));
+    canvas_.drawWholeOutside(source_, holes);
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        if (moved(i))
+            DrawBlock(static_cast<int32_t>(i));
 }
 
 } // namespace zuv

@@ -59,10 +59,16 @@ public:
     // those of drawing every swap: overlapping rectangles share only outline
     // lines.
     void ShuffleBlocks();
-    // The shuffle command's drawing: the whole picture, then ShuffleBlocks().
+    // The shuffle command's drawing: the whole picture, then ShuffleBlocks(),
+    // with exactly their pixels and draws. The picture is copied only where
+    // no moved block goes, so that a pixel is written once, not twice.
     void ShuffleBlocksOverPicture();
 
 private:
+    // The five rounds' draws and swaps, without drawing.
+    void shuffleArrangement();
+    // Entry i shows another block's content: block i is drawn by a shuffle.
+    bool moved(std::size_t i) const;
     const Bitmap& source_;
     Canvas& canvas_;
     const BlockList& blocks_;

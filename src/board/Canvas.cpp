@@ -35,7 +35,14 @@ void Canvas::stretchFrom(const Rect& to, const Bitmap& src, const Rect& from) {
 }
 
 void Canvas::drawWhole(const Bitmap& src) {
-    drawAt00(bitmap_, src);
+    drawWholeOutside(src, {});
+}
+
+void Canvas::drawWholeOutside(const Bitmap& src, std::span<const Rect> holes) {
+    if (holes.empty())
+        drawAt00(bitmap_, src);
+    else
+        drawAt00Outside(bitmap_, src, holes);
     const Rect r{0, 0, std::min(bitmap_.width(), src.width()),
                  std::min(bitmap_.height(), src.height())};
     drawn(r, false);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace zuv {
 
@@ -35,6 +36,8 @@ public:
     // stretchCopy of src's `from` onto this canvas's `to`.
     void stretchFrom(const Rect& to, const Bitmap& src, const Rect& from);
     void drawWhole(const Bitmap& src);
+    // drawWhole on the pixels outside `holes` only (see drawAt00Outside).
+    void drawWholeOutside(const Bitmap& src, std::span<const Rect> holes);
 
     // Told of every rectangle that a drawing call changed, so the picture
     // control can repaint just that part. An outline over pixels that

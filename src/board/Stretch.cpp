@@ -40,6 +40,13 @@ ColumnMap mapColumns(int32_t left, int32_t right, const Rect& to, const Rect& fr
     return map;
 }
 
+// Columns [left, right) of row y from src to dst, where that is not empty.
+void copyRowPart(Bitmap& dst, const Bitmap& src, int32_t y, int32_t left, int32_t right) {
+    left = std::max(left, 0);
+    if (left < right)
+        std::memcpy(dst.row(y) + left, src.row(y) + left, std::size_t(right - left) * sizeof(Rgb));
+}
+
 bool sameRow(const Rgb* a, const Rgb* b, std::size_t n) {
     return std::memcmp(a, b, n * sizeof(Rgb)) == 0;
 }
@@ -134,6 +141,25 @@ void drawAt00(Bitmap& dst, const Bitmap& src) {
     }
     for (int32_t y = 0; y < h; ++y)
         std::memcpy(dst.row(y), src.row(y), std::size_t(w) * sizeof(Rgb));
+}
+
+void drawAt00Outside(Bitmap& dst, const Bitmap& src, std::span<const Rect> holes) {
+    const int32_t w = std::min(dst.width(), src.width());
+    const int32_t h = std::min(dst.height(), src.height());
+    std::vector<std::pair<int32_t, int32_t>> spans; // the holes' columns on one row
+    for (int32_t y = 0; y < h; ++y) {
+        spans.clear();
+        for (const Rect& r : holes)
+            if (r.top <= y && y < r.bottom && r.left < r.right)
+                spans.emplace_back(r.left, r.right);
+        std::sort(spans.begin(), spans.end());
+        int32_t x = 0; // the row is done up to here
+        for (const auto& [left, right] : spans) {
+            copyRowPart(dst, src, y, x, std::min(left, w));
+            x = std::max(x, right);
+        }
+        copyRowPart(dst, src, y, x, w);
+    }
 }
 
 } // namespace zuv

@@ -4,6 +4,8 @@
 #include "Bitmap.h"
 #include "Rect.h"
 
+#include <span>
+
 namespace zuv {
 
 // Nearest-pixel stretch copy of src's rectangle `from` onto dst's rectangle
@@ -21,5 +23,8 @@ bool stretchShowsSame(const Bitmap& src, const Rect& to, const Rect& from, const
 
 // Draws src whole with its top-left corner at (0, 0) of dst, clipped to dst.
 void drawAt00(Bitmap& dst, const Bitmap& src);
+// drawAt00 on the pixels that none of `holes` covers only, leaving the holes
+// as they are: the picture under copies that will cover the holes anyway.
+void drawAt00Outside(Bitmap& dst, const Bitmap& src, std::span<const Rect> holes);
 
 } // namespace zuv

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BoardTestSupport.h"
 #include "board/Canvas.h"
+#include "board/Random.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
@@ -259,6 +261,39 @@ TEST(CanvasDrawWhole, CopiesTheOverlapAtTheTopLeftCorner) {
     canvas.assign(Bitmap::filled(5, 3, kGround));
     canvas.drawWhole(src);
     EXPECT_TRUE(samePixels(src, canvas.bitmap()));
+}
+
+// The picture under a shuffle's moved blocks: copied everywhere but in the
+// holes, which keep what they had, with holes that overlap, reach past the
+// edges or are empty, on canvases larger than the picture, smaller and of
+// its size; and the canvas reports the whole picture's area.
+TEST(CanvasDrawWhole, OutsideHolesLeavesTheHolesAsTheyWere) {
+    const Bitmap src = patterned(17, 13);
+    zuv::Random r(2027);
+    for (const auto& [w, h] : {std::pair(17, 13), std::pair(21, 15), std::pair(12, 9)})
+        for (int round = 0; round < 200; ++round) {
+            std::vector<Rect> holes(std::size_t(r.below(6)));
+            for (Rect& hole : holes) {
+                const int32_t left = r.below(w + 4) - 2, top = r.below(h + 4) - 2;
+                hole = Rect{left, top, left + r.below(12) - 1, top + r.below(12) - 1};
+            }
+            Canvas canvas;
+            canvas.assign(Bitmap::filled(w, h, kGround));
+            ChangeLog log;
+            log.attach(canvas);
+            canvas.drawWholeOutside(src, holes);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    bool inHole = false;
+                    for (const Rect& hole : holes)
+                        inHole = inHole || inside(hole, x, y);
+                    const bool onPicture = x < src.width() && y < src.height();
+                    ASSERT_EQ(canvas.bitmap().pixel(x, y),
+                              onPicture && !inHole ? src.pixel(x, y) : kGround)
+                        << w << "x" << h << ", round " << round << ", at " << x << "," << y;
+                }
+            EXPECT_EQ(log.rects, (std::vector<Rect>{{0, 0, std::min(w, 17), std::min(h, 13)}}));
+        }
 }
 
 TEST(CanvasTools, NewPictureResetsPenAndBrush) {
