@@ -47,6 +47,12 @@ void copyRowPart(Bitmap& dst, const Bitmap& src, int32_t y, int32_t left, int32_
         std::memcpy(dst.row(y) + left, src.row(y) + left, std::size_t(right - left) * sizeof(Rgb));
 }
 
+// out[i] = in[columns[i]] for each of the n columns.
+void sampleRow(Rgb* out, const Rgb* in, const int32_t* columns, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = in[columns[i]];
+}
+
 bool sameRow(const Rgb* a, const Rgb* b, std::size_t n) {
     return std::memcmp(a, b, n * sizeof(Rgb)) == 0;
 }
@@ -84,9 +90,7 @@ void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& fro
             // Enlarging downwards repeats a source row, sampled on the row above.
             std::memcpy(out, dst.row(y - 1) + clip.left, bytes);
         } else {
-            const Rgb* const in = src.row(sy);
-            for (std::size_t i = 0; i < map.columns.size(); ++i)
-                out[i] = in[map.columns[i]];
+            sampleRow(out, src.row(sy), map.columns.data(), map.columns.size());
         }
         lastSource = sy;
     }
