@@ -142,7 +142,7 @@ void TFormZuvendel::ShowFocusFrame() {
         return;
     }
     const Block& b = game_->FBlocks[std::size_t(i)];
-    Image1->setFocusFrame(Rect{b.Left, b.Top, b.Right, b.Bottom});
+    Image1->setFocusFrame(rectOf(b));
 }
 
 } // namespace zuv

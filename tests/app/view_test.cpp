@@ -166,7 +166,7 @@ TEST_F(View, OutlinesPicksAndTheFocusFrameShowCrispWhenReduced) {
     // The keyboard's frame: a white and a black ring just inside the outline.
     p().clickPhase() = 0;
     p().keyCursor().show();
-    w().Image1->setFocusFrame(Rect{b.Left, b.Top, b.Right, b.Bottom});
+    w().Image1->setFocusFrame(rectOf(b));
     screen = shownOnScreen(*w().Image1);
     EXPECT_EQ(screen.pixel(vx(b.Left) + 1, midY), qRgb(255, 255, 255));
     EXPECT_EQ(screen.pixel(vx(b.Left) + 2, midY), qRgb(0, 0, 0));
