@@ -234,7 +234,7 @@ inline bool fuzzJpeg(Bytes file, const Options& options) {
 // Qt's reader takes a file of another format for what its content says
 // (a GIF, say). False where no size is stated.
 inline bool pngSize(Bytes file, uint64_t& width, uint64_t& height) {
-    const PictureSize size = qtStatedSize(file, "input.png");
+    const PictureSize size = qtStatedSize(file, "png");
     width = uint64_t(size.width);
     height = uint64_t(size.height);
     return width * height != 0;
@@ -259,7 +259,7 @@ inline bool fuzzPng(Bytes file, const Options& options) {
     Outcome read;
     try {
         read = outcomeOf("readQtPicture", [&] {
-            Bitmap picture = readQtPicture(file, "input.png");
+            Bitmap picture = readQtPicture(file, "png");
             if (options.maxPixels != 0 && picture.pixelCount() > options.maxPixels)
                 throw LeftOut{};
             return picture;

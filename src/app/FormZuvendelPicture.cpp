@@ -71,8 +71,8 @@ bool TFormZuvendel::TakePicture(std::string FileName) {
     // The stretch copy always samples the nearest pixel (COLORONCOLOR).
     PictureCopies picture = loadPictureCopies(FileName, platform_.screenBitsPerPixel());
     pictureFile_ = FileName;
-    releaseInBackground({std::exchange(FSource, std::move(picture.source)),
-                         Image1->setPicture(std::move(picture.canvas))});
+    FSource = std::move(picture.source);
+    Image1->setPicture(std::move(picture.canvas));
     game_->TakePicture();
     ShowFocusFrame(); // no blocks, no frame
 

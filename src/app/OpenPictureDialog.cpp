@@ -3,8 +3,7 @@
 
 #include "OpenDialogLayout.h"
 #include "PicturePreview.h"
-#include "picture/FileKind.h"
-#include "picture/QtPictureReader.h"
+#include "picture/PictureFormat.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -37,10 +36,8 @@ constexpr PictureFilter kFilters[] = {
 const char* const kAllPictures = "Minden kép";
 
 QString allPicturePatterns() {
-    QStringList patterns = {QStringLiteral("*.bmp")};
-    for (const char* jpeg : kJpegExtensions)
-        patterns << QLatin1Char('*') + QString::fromLatin1(jpeg).toLower();
-    for (const std::string& extension : qtPictureExtensions())
+    QStringList patterns;
+    for (const std::string& extension : pictureExtensions())
         patterns << QStringLiteral("*.") + QString::fromStdString(extension);
     return patterns.join(QLatin1Char(' '));
 }

@@ -30,16 +30,6 @@ struct PictureSize {
     int32_t height = 0;
 };
 
-namespace detail {
-// Large pictures live in a mapping of their own, kept for the next large
-// pictures when the picture goes (the last two of them) or given back to
-// the system whole. Small ones come from the ordinary heap.
-struct PixelRelease {
-    std::size_t mappedBytes = 0; // 0: from new[]
-    void operator()(Rgb* p) const;
-};
-} // namespace detail
-
 // A picture of 32-bit pixels, rows top-down and tightly packed, so that the
 // window can show it through a QImage without copying it.
 class Bitmap {
@@ -74,7 +64,7 @@ public:
 private:
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::unique_ptr<Rgb[], detail::PixelRelease> pixels_;
+    std::unique_ptr<Rgb[]> pixels_;
 };
 
 } // namespace zuv

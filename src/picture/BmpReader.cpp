@@ -5,10 +5,8 @@
 #include "BmpHeader.h"
 #include "BmpRle.h"
 #include "BmpRows.h"
-#include "PageFaulter.h"
 
 #include <algorithm>
-#include <optional>
 
 // The checks run in a fixed order, so that a broken file always gives the
 // same message: the signature ("Bitmap image is not valid" when it is
@@ -127,50 +125,35 @@ void readPlainRows(const Prepared& p, RowSink& sink) {
     }
 }
 
-// The rows straight into one picture of its own, whose pages another core
-// maps in ahead of them.
-class WholePicture : public RowSink {
-public:
-    void begin(int32_t width, int32_t height) override {
-        picture_ = Bitmap::uninitialised(width, height);
-        faulter_.emplace(picture_);
-    }
-    Rgb* rowsAt(int32_t first, int32_t) override { return picture_.row(first); }
-    void rowsDone(int32_t, int32_t) override {}
-    Bitmap take() {
-        faulter_.reset();
-        return std::move(picture_);
-    }
-
-private:
-    Bitmap picture_;
-    std::optional<PageFaulter> faulter_; // goes before the picture
-};
-
 } // namespace
 
-Bitmap readBmp(std::span<const uint8_t> file) {
-    if (file.empty())
-        return Bitmap();
+void readBmp(std::span<const uint8_t> file, RowSink& sink) {
+    if (file.empty()) {
+        sink.whole(Bitmap());
+        return;
+    }
     const Prepared p = prepare(file);
     if (p.header.encoding == BmpEncoding::Plain) {
-        WholePicture picture;
-        readPlainRows(p, picture);
-        return picture.take();
+        readPlainRows(p, sink);
+        return;
     }
     // Run-length data may end anywhere: what it leaves out is black.
-    return decodeBmpRle(p.data, p.header.encoding == BmpEncoding::Rle8 ? 8 : 4, p.header.width,
-                        p.header.height, p.palette);
+    sink.whole(decodeBmpRle(p.data, p.header.encoding == BmpEncoding::Rle8 ? 8 : 4, p.header.width,
+                            p.header.height, p.palette));
 }
 
-bool readBmpRows(std::span<const uint8_t> file, RowSink& sink) {
-    if (file.empty())
-        return false;
-    const Prepared p = prepare(file);
-    if (p.header.encoding != BmpEncoding::Plain)
-        return false;
-    readPlainRows(p, sink);
-    return true;
+Bitmap readBmp(std::span<const uint8_t> file) {
+    WholePicture picture;
+    readBmp(file, picture);
+    return picture.take();
+}
+
+void refuseBmpStart(std::span<const uint8_t> start) {
+    // The headers lie well inside any start worth checking; what prepare
+    // checks next needs the file's size and the palette.
+    const BmpHeader header = readBmpHeader(start);
+    if (!fitsPixelLimit(header.width, header.height))
+        throw Error(kOutOfMemory);
 }
 
 } // namespace zuv

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "JpegDecoder.h"
+#include "RowSink.h"
 #include "board/Bitmap.h"
 
 #include <cstdint>
@@ -9,15 +9,19 @@
 
 namespace zuv {
 
-// Reads a Windows bitmap file held in memory. Throws zuv::Error with
-// "Bitmap image is not valid", "Stream read error" or "Out of memory".
-// An empty file gives an empty 0 × 0 picture.
+// Reads a Windows bitmap file held in memory into `sink`: an uncompressed
+// one's rows top-down, a strip at a time, a run-length encoded one whole.
+// Throws zuv::Error with "Bitmap image is not valid", "Stream read error" or
+// "Out of memory", all before the sink hears of the picture. An empty file
+// gives an empty 0 × 0 picture.
+void readBmp(std::span<const uint8_t> file, RowSink& sink);
+
+// The same, whole.
 Bitmap readBmp(std::span<const uint8_t> file);
 
-// readBmp's picture of an uncompressed bitmap with its rows handed to `sink`
-// top-down, a strip at a time, and true; readBmp's errors, all thrown before
-// begin(). False, with nothing given to the sink, for an empty file and a
-// run-length encoded one.
-bool readBmpRows(std::span<const uint8_t> file, RowSink& sink);
+// Throws what readBmp throws for a file that begins with `start` (at least
+// its headers' worth of bytes) where these alone decide it: no bitmap's
+// headers, a size past the pixel limit.
+void refuseBmpStart(std::span<const uint8_t> start);
 
 } // namespace zuv

@@ -20,12 +20,12 @@ std::string asciiUpper(std::string_view text) {
     return out;
 }
 
-bool isJpegName(std::string_view name) {
-    const std::string extension = asciiUpper(extensionOf(name));
-    for (const char* jpeg : kJpegExtensions)
-        if (extension == jpeg)
-            return true;
-    return false;
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 } // namespace zuv

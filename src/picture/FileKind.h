@@ -9,13 +9,10 @@ namespace zuv {
 // The extension of a file name, from its last dot to the end, dot included;
 // empty when there is no dot after the last path separator.
 std::string_view extensionOf(std::string_view name);
-// Upper-cases the ASCII letters a … z and nothing else.
-std::string asciiUpper(std::string_view text);
-// The extensions of JPEG files, upper-cased.
-inline constexpr const char* kJpegExtensions[] = {".JPG", ".JPEG", ".JPE", ".JFIF"};
 
-// A name whose upper-cased extension is one of kJpegExtensions is read as
-// JPEG.
-bool isJpegName(std::string_view name);
+// Upper-cases, or lower-cases, the ASCII letters and nothing else: file
+// names are compared this way whatever the system's language.
+std::string asciiUpper(std::string_view text);
+std::string asciiLower(std::string_view text);
 
 } // namespace zuv

@@ -3,7 +3,6 @@
 
 #include "ExifOrientation.h"
 #include "Orientation.h"
-#include "PageFaulter.h"
 #include "board/Error.h"
 
 #include <algorithm>
@@ -13,15 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -58,12 +50,18 @@ constexpr J_COLOR_SPACE kRgbInMemory =
 struct ErrorTrap {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    bool ranOut; // the data ended where the library wanted more
 };
 
 [[noreturn]] void jumpToTrap(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
 }
-void ignoreMessage(j_common_ptr, int) {}
+// Warnings are ignored but for noting the end of the data, which tells the
+// check of a file's first bytes that the rest of the file is needed.
+void noteWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorTrap*>(cinfo->err)->ranOut = true;
+}
 void ignoreOutput(j_common_ptr) {}
 
 // Called between the library's steps while it takes in the whole file; the
@@ -145,7 +143,7 @@ struct Decompressor {
     Decompressor() {
         cinfo.err = jpeg_std_error(&trap.mgr);
         trap.mgr.error_exit = jumpToTrap;
-        trap.mgr.emit_message = ignoreMessage;
+        trap.mgr.emit_message = noteWarning;
         trap.mgr.output_message = ignoreOutput;
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
@@ -153,6 +151,7 @@ struct Decompressor {
     Decompressor& operator=(const Decompressor&) = delete;
 
     bool quantised() const { return cinfo.quantize_colors != FALSE; }
+    bool cmyk() const { return cinfo.out_color_space == JCS_CMYK; }
     int messageCode() const { return trap.mgr.msg_code; }
 };
 
@@ -198,16 +197,17 @@ int readHeader(Decompressor& d, const uint8_t* data, std::size_t size, const Req
     cinfo.do_fancy_upsampling = TRUE;
     cinfo.do_block_smoothing = TRUE;
     const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    // The library turns YCCK into CMYK but neither into RGB: that is ours.
+    const bool print = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (gray || request.screenBitsPerPixel <= 8) {
-        // The quantiser works on RGB or gray samples; everything else about
-        // it (two passes, Floyd-Steinberg dithering) stays the library's.
-        cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+        // The quantiser works on the samples as they come out; everything
+        // else about it (two passes for RGB, Floyd-Steinberg dithering)
+        // stays the library's. CMYK entries become RGB in the palette.
+        cinfo.out_color_space = gray ? JCS_GRAYSCALE : print ? JCS_CMYK : JCS_RGB;
         cinfo.quantize_colors = TRUE;
         cinfo.desired_number_of_colors = kQuantisedColours;
     } else {
-        // CMYK and YCCK files have no conversion to this and fail when
-        // decompression starts, as they would when asking for plain RGB.
-        cinfo.out_color_space = kRgbInMemory;
+        cinfo.out_color_space = print ? JCS_CMYK : kRgbInMemory;
     }
     jpeg_calc_output_dimensions(&cinfo);
     return 0;
@@ -224,66 +224,36 @@ int startPixels(Decompressor& d) {
     return 0;
 }
 
+// A CMYK sample as RGB, as Qt's and ImageMagick's readers make it: each
+// channel the product of its ink's and black's absence. Adobe's files store
+// the inks inverted, 255 for none.
+Rgb fromCmyk(const JSAMPLE* cmyk, bool inverted) {
+    const unsigned flip = inverted ? 0 : 255;
+    const unsigned k = cmyk[3] ^ flip;
+    return rgb(uint8_t((cmyk[0] ^ flip) * k / 255), uint8_t((cmyk[1] ^ flip) * k / 255),
+               uint8_t((cmyk[2] ^ flip) * k / 255));
+}
+
 // The colour map as pixels; entries past the map's colours take its first.
 // The map is complete once decompression has started, also after the
 // two-pass quantiser's first pass over the picture.
 void makePalette(const jpeg_decompress_struct& cinfo, Rgb (&palette)[256]) {
-    const bool gray = cinfo.out_color_components == 1;
+    const int components = cinfo.out_color_components;
     for (int i = 0; i < 256; ++i) {
         const int n = i < cinfo.actual_number_of_colors ? i : 0;
-        const JSAMPLE r = cinfo.colormap[0][n];
-        palette[i] = gray ? rgb(r, r, r) : rgb(r, cinfo.colormap[1][n], cinfo.colormap[2][n]);
+        JSAMPLE sample[4] = {};
+        for (int c = 0; c < components; ++c)
+            sample[c] = cinfo.colormap[c][n];
+        palette[i] = components == 4   ? fromCmyk(sample, cinfo.saw_Adobe_marker != FALSE)
+                     : components == 1 ? rgb(sample[0], sample[0], sample[0])
+                                       : rgb(sample[0], sample[1], sample[2]);
     }
 }
 
-// Decodes every row into `pixels` (output_width × output_height, tightly
-// packed), through the colour map when the output is quantised.
-int readPixels(Decompressor& d, Rgb* pixels) {
-    if (setjmp(d.trap.jump))
-        return d.messageCode();
-    jpeg_decompress_struct& cinfo = d.cinfo;
-    const std::size_t width = cinfo.output_width;
-
-    if (!d.quantised()) {
-        JSAMPROW rows[kRowsPerRead];
-        while (cinfo.output_scanline < cinfo.output_height) {
-            const JDIMENSION first = cinfo.output_scanline;
-            const JDIMENSION count =
-                std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - first);
-            for (JDIMENSION i = 0; i < count; ++i)
-                rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
-            if (jpeg_read_scanlines(&cinfo, rows, count) == 0)
-                break; // only a suspending source stalls; finishing then fails
-        }
-    } else {
-        Rgb palette[256];
-        makePalette(cinfo, palette);
-        // One strip of colour indices from the library's own pool, which
-        // jpeg_destroy_decompress frees.
-        JSAMPARRAY strip = (*cinfo.mem->alloc_sarray)(
-            reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width, kRowsPerRead);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            const JDIMENSION first = cinfo.output_scanline;
-            const JDIMENSION count =
-                std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - first);
-            const JDIMENSION got = jpeg_read_scanlines(&cinfo, strip, count);
-            if (got == 0)
-                break;
-            for (JDIMENSION i = 0; i < got; ++i) {
-                const JSAMPLE* in = strip[i];
-                Rgb* out = pixels + (first + i) * width;
-                for (std::size_t x = 0; x < width; ++x)
-                    out[x] = palette[in[x]];
-            }
-        }
-    }
-    jpeg_finish_decompress(&cinfo);
-    return 0;
-}
-
-// One strip for decodeJpegRows: up to `count` rows into `pixels`, through
-// `palette` and the library's `indices` strip when quantised; `got` says how
-// many came (0 only where a suspending source stalls).
+// One strip: up to `count` rows into `pixels`, through `palette` and the
+// library's `indices` strip when quantised; `got` says how many came (0
+// only where a suspending source stalls). CMYK samples take the four bytes
+// of their pixel and are turned into it in place.
 int readStrip(Decompressor& d, Rgb* pixels, JDIMENSION count, const Rgb* palette,
               JSAMPARRAY indices, JDIMENSION& got) {
     if (setjmp(d.trap.jump))
@@ -296,6 +266,11 @@ int readStrip(Decompressor& d, Rgb* pixels, JDIMENSION count, const Rgb* palette
         for (JDIMENSION i = 0; i < count; ++i)
             rows[i] = reinterpret_cast<JSAMPROW>(pixels + i * width);
         got = jpeg_read_scanlines(&cinfo, rows, count);
+        if (d.cmyk()) {
+            const bool inverted = cinfo.saw_Adobe_marker != FALSE;
+            for (std::size_t i = 0; i < got * width; ++i)
+                pixels[i] = fromCmyk(reinterpret_cast<const JSAMPLE*>(pixels + i), inverted);
+        }
     } else {
         got = jpeg_read_scanlines(&cinfo, indices, count);
         for (JDIMENSION i = 0; i < got; ++i) {
@@ -386,50 +361,11 @@ void expectRoomAtFullSize(std::span<const uint8_t> file, int screenBitsPerPixel)
         throwJpegError(code);
 }
 
-// Reads the header and starts decompression, the picture's limits checked
-// on the way; throws on every failure.
-void start(Decompressor& d, std::span<const uint8_t> file, const Request& request) {
-    // A reduced picture needs less of the library, but what the load
-    // refuses is refused here too, before any decoding.
-    if (request.reduce)
-        expectRoomAtFullSize(file, request.screenBitsPerPixel);
-    prepare(d, file, request);
+// The picture's rows into the sink: decompression started, the strips
+// read top-down, decompression finished; throws on every failure.
+void decodeStrips(Decompressor& d, RowSink& sink) {
     if (int code = startPixels(d))
         throwJpegError(code);
-}
-
-Bitmap decode(std::span<const uint8_t> file, const Request& request) {
-    Decompressor d;
-    start(d, file, request);
-    const int orientation = exifOrientation(d.exif);
-    Bitmap picture = Bitmap::uninitialised(static_cast<int32_t>(d.cinfo.output_width),
-                                           static_cast<int32_t>(d.cinfo.output_height));
-    int code = 0;
-    {
-        PageFaulter faulter(picture);
-        code = readPixels(d, picture.data());
-    }
-    if (code != 0)
-        throwJpegError(code);
-    return orientPicture(std::move(picture), orientation);
-}
-
-} // namespace
-
-Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel) {
-    Request request;
-    request.screenBitsPerPixel = screenBitsPerPixel;
-    return decode(file, request);
-}
-
-bool decodeJpegRows(std::span<const uint8_t> file, RowSink& sink, int screenBitsPerPixel) {
-    Request request;
-    request.screenBitsPerPixel = screenBitsPerPixel;
-    Decompressor d;
-    start(d, file, request);
-    // A turned photo's upright rows come only once the whole is decoded.
-    if (orientationTurns(exifOrientation(d.exif)))
-        return false;
     Rgb palette[256];
     JSAMPARRAY indices = nullptr;
     if (int code = prepareStrips(d, palette, indices))
@@ -450,17 +386,64 @@ bool decodeJpegRows(std::span<const uint8_t> file, RowSink& sink, int screenBits
     }
     if (int code = finishPixels(d))
         throwJpegError(code);
-    return true;
+}
+
+} // namespace
+
+void decodeJpeg(std::span<const uint8_t> file, RowSink& sink, const ReadOptions& options) {
+    Request request;
+    request.screenBitsPerPixel = options.screenBitsPerPixel;
+    request.reduce = options.boxWidth > 0 || options.boxHeight > 0;
+    request.boxWidth = options.boxWidth;
+    request.boxHeight = options.boxHeight;
+    request.fullSize = options.fullSize;
+    // A reduced picture needs less of the library, but what the load
+    // refuses is refused here too, before any decoding.
+    if (request.reduce)
+        expectRoomAtFullSize(file, request.screenBitsPerPixel);
+    Decompressor d;
+    prepare(d, file, request);
+    // Known from the header: a turned photo is decoded once, whole, and
+    // turned, before a progressive file's scans are taken in for rows that
+    // could not be handed on upright anyway.
+    const int orientation = exifOrientation(d.exif);
+    if (!orientationTurns(orientation)) {
+        decodeStrips(d, sink);
+        return;
+    }
+    WholePicture stored;
+    decodeStrips(d, stored);
+    sink.whole(orientPicture(stored.take(), orientation));
+}
+
+Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel) {
+    ReadOptions options;
+    options.screenBitsPerPixel = screenBitsPerPixel;
+    WholePicture picture;
+    decodeJpeg(file, picture, options);
+    return picture.take();
 }
 
 Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight,
                          PictureSize* fullSize) {
-    Request request;
-    request.reduce = true;
-    request.boxWidth = boxWidth;
-    request.boxHeight = boxHeight;
-    request.fullSize = fullSize;
-    return decode(file, request);
+    ReadOptions options;
+    options.boxWidth = boxWidth;
+    options.boxHeight = boxHeight;
+    options.fullSize = fullSize;
+    WholePicture picture;
+    decodeJpeg(file, picture, options);
+    return picture.take();
+}
+
+void refuseJpegStart(std::span<const uint8_t> start) {
+    Decompressor d;
+    const int code = readHeader(d, start.data(), start.size(), Request{});
+    if (d.trap.ranOut)
+        return; // the header goes on past these bytes
+    if (code != 0)
+        throwJpegError(code);
+    if (!fitsPixelLimit(d.cinfo.image_width, d.cinfo.image_height))
+        throw Error(kOutOfMemory);
 }
 
 } // namespace zuv

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RowSink.h"
 #include "board/Bitmap.h"
 
 #include <cstdint>
@@ -8,50 +9,37 @@
 
 namespace zuv {
 
-// Decodes a JPEG file held in memory with libjpeg at full size. Colour files
-// come out as RGB; grayscale files, and every file when the screen has 8 bits
-// per pixel or less, are quantised to 236 colours with the library's default
-// quantiser and dithering. Warnings are ignored; a fatal library error throws
-// zuv::Error("JPEG error #N") with the library's message code N. The
-// picture is then turned as the file's EXIF orientation says, so a photo
-// comes out as its camera meant it; a damaged EXIF block counts as none.
+// Decodes a JPEG file held in memory with libjpeg into `sink`, a strip of
+// rows at a time. Colour files come out as RGB, CMYK and YCCK ones
+// converted as print files are (Adobe's inverted CMYK where the file's
+// Adobe marker says so); grayscale files, and every file when the screen
+// has 8 bits per pixel or less, are quantised to 236 colours with the
+// library's default quantiser and dithering. Warnings are ignored; a fatal
+// library error throws zuv::Error("JPEG error #N") with the library's
+// message code N. A photo that its EXIF orientation turns comes to the sink
+// whole, turned as its camera meant it; a damaged EXIF block counts as none.
+// Errors found in the header or before the first row are thrown before the
+// sink hears of the picture, later ones once the rows so far have gone to it.
+//
+// With a box in `options` the library shrinks the picture while decoding by
+// the largest of 1/2, 1/4 and 1/8 after which it still reaches boxWidth in
+// width or boxHeight in height, so that fitting the result into the box
+// never enlarges it. A file refused at full size for want of memory is
+// refused then too, from its header, although the reduced picture would
+// need less.
+void decodeJpeg(std::span<const uint8_t> file, RowSink& sink, const ReadOptions& options);
+
+// The same, whole, at full size.
 Bitmap decodeJpeg(std::span<const uint8_t> file, int screenBitsPerPixel = 24);
 
-// The most rows a decoder hands to a RowSink at once.
-inline constexpr int32_t kMaxStripRows = 16;
-
-// Takes a picture's rows as a decoder makes them, a strip at a time, so that
-// they can be passed on while they are in the cache.
-class RowSink {
-public:
-    virtual ~RowSink() = default;
-    // Once, before any row: the picture's size.
-    virtual void begin(int32_t width, int32_t height) = 0;
-    // Room for `count` rows (1 … kMaxStripRows) from row `first` on, width
-    // pixels each, tightly packed; the strips are asked for top-down, each
-    // once.
-    virtual Rgb* rowsAt(int32_t first, int32_t count) = 0;
-    // The rows of the last rowsAt now hold their pixels.
-    virtual void rowsDone(int32_t first, int32_t count) = 0;
-};
-
-// decodeJpeg's decoding, settings and pixels, with the rows written into
-// `sink` instead of a picture of its own. Errors are decodeJpeg's, thrown
-// before begin() for everything found in the header or before the first
-// row, and otherwise once the rows so far have gone to the sink. False, with
-// nothing given to the sink, for a photo its EXIF block turns: decodeJpeg
-// turns it once it is whole.
-bool decodeJpegRows(std::span<const uint8_t> file, RowSink& sink, int screenBitsPerPixel = 24);
-
-// The same decoding (at a 24-bit screen) for a quick look: the library
-// shrinks the picture while decoding by the largest of 1/2, 1/4 and 1/8 after
-// which it still reaches boxWidth in width or boxHeight in height, so that
-// fitting the result into the box never has to enlarge it. Full size when no
-// reduction keeps it that large. A file that decodeJpeg refuses for want of
-// memory is refused here too, from its header, although the reduced picture
-// would need less. `fullSize`, when given, receives the size the file gives
-// the picture.
+// The same, whole, reduced for a box (at a 24-bit screen); `fullSize`, when
+// given, receives the size the file gives the picture, upright.
 Bitmap decodeJpegReduced(std::span<const uint8_t> file, int boxWidth, int boxHeight,
                          PictureSize* fullSize = nullptr);
+
+// Throws what decodeJpeg throws for a file that begins with `start` where
+// these bytes alone decide it (no JPEG at all, a header past the pixel
+// limit); returns where the rest of the file may still matter.
+void refuseJpegStart(std::span<const uint8_t> start);
 
 } // namespace zuv

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Preview.h"
 
-#include "BmpReader.h"
-#include "FileData.h"
-#include "FileKind.h"
-#include "JpegDecoder.h"
-#include "QtPictureReader.h"
+#include "PictureFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,15 +76,12 @@ Bitmap fitInto(Bitmap picture, int maxWidth, int maxHeight) {
 Bitmap decodePreview(const std::string& path, int maxWidth, int maxHeight, PictureSize* size) {
     if (maxWidth <= 0 || maxHeight <= 0)
         return Bitmap(); // nowhere to show it
-    const FileBytes file = FileBytes::open(path);
     PictureSize full;
-    Bitmap picture = readIntact(file, [&](std::span<const uint8_t> data) {
-        if (isJpegName(path))
-            return decodeJpegReduced(data, maxWidth, maxHeight, &full);
-        Bitmap whole = isQtPictureName(path) ? readQtPicture(data, path) : readBmp(data);
-        full = {whole.width(), whole.height()};
-        return whole;
-    });
+    ReadOptions options;
+    options.boxWidth = maxWidth;
+    options.boxHeight = maxHeight;
+    options.fullSize = &full;
+    Bitmap picture = loadPictureFile(path, options);
     if (size)
         *size = full;
     return fitInto(std::move(picture), maxWidth, maxHeight);

@@ -16,14 +16,6 @@ namespace zuv {
 
 namespace {
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // Qt's reader refuses by default any picture larger than a small fraction
 // of what the game takes; the game's limit is its limit too, so that a
 // deep or floating-point format taking more than that is refused by Qt
@@ -90,22 +82,19 @@ PictureSize statedSize(QImageReader& reader, std::span<const uint8_t> file) {
     return size;
 }
 
-// A reader of the file held in memory, taking the format from the extension
-// of `name` as Qt does for a file of that name.
+// A reader of the file held in memory in the format Qt names `format`.
 struct FileReader {
     QByteArray bytes;
     QBuffer buffer;
     QImageReader reader;
-    std::string format; // the name's extension, lower case, without the dot
+    std::string format; // lower case, as Qt names it
 
-    FileReader(std::span<const uint8_t> file, std::string_view name)
+    FileReader(std::span<const uint8_t> file, std::string_view qtFormat)
         : bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                         qsizetype(file.size()))),
-          buffer(&bytes) {
+          buffer(&bytes), format(asciiLower(qtFormat)) {
         buffer.open(QIODevice::ReadOnly);
-        const std::string_view extension = extensionOf(name);
         reader.setDevice(&buffer);
-        format = asciiLower(extension.substr(std::min<std::size_t>(1, extension.size())));
         reader.setFormat(QByteArray::fromStdString(format));
     }
 };
@@ -115,34 +104,23 @@ struct FileReader {
 const std::vector<std::string>& qtPictureExtensions() {
     static const std::vector<std::string> extensions = [] {
         std::vector<std::string> out;
-        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-            std::string extension = asciiLower(format.toStdString());
-            if (extension != "bmp" && !isJpegName("." + extension))
-                out.push_back(std::move(extension));
-        }
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            out.push_back(asciiLower(format.toStdString()));
         return out;
     }();
     return extensions;
 }
 
-bool isQtPictureName(std::string_view name) {
-    const std::string_view extension = extensionOf(name);
-    if (extension.size() < 2)
-        return false;
-    const std::vector<std::string>& known = qtPictureExtensions();
-    return std::find(known.begin(), known.end(), asciiLower(extension.substr(1))) != known.end();
-}
-
-Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name) {
+Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view format) {
     limitQtAllocation();
-    FileReader opened(file, name);
+    FileReader opened(file, format);
     QImageReader& reader = opened.reader;
     reader.setAutoTransform(true);
     if (!hasSignatureOf(file, opened.format) &&
         QImageReader::imageFormat(&opened.buffer).isEmpty()) {
         // Qt's reader for such a name would scan the whole file for a header
         // no other format claims either: its first bytes fail it the same.
-        FileReader start(file.first(std::min<std::size_t>(file.size(), 64)), name);
+        FileReader start(file.first(std::min<std::size_t>(file.size(), 64)), format);
         QImage none;
         start.reader.read(&none);
         throw Error(start.reader.errorString().toStdString());
@@ -161,9 +139,22 @@ Bitmap readQtPicture(std::span<const uint8_t> file, std::string_view name) {
     return toBitmap(std::move(image));
 }
 
-PictureSize qtStatedSize(std::span<const uint8_t> file, std::string_view name) {
-    FileReader opened(file, name);
+PictureSize qtStatedSize(std::span<const uint8_t> file, std::string_view format) {
+    FileReader opened(file, format);
     return statedSize(opened.reader, file);
+}
+
+void refuseQtStart(std::span<const uint8_t> start, std::string_view format) {
+    // A size stated past the limit stays past it, as the rest of the file
+    // can only add to it.
+    const PictureSize stated = qtStatedSize(start, format);
+    if (!fitsPixelLimit(stated.width, stated.height))
+        throw Error(kOutOfMemory);
+    // Qt's plugins tell their own files from the first bytes; what they
+    // refuse there, reading it fails for, with the reason reading gives.
+    FileReader opened(start, format);
+    if (!opened.reader.canRead())
+        (void)readQtPicture(start, format);
 }
 
 } // namespace zuv

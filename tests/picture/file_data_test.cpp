@@ -1,26 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Picture files are mapped, not copied: the mapping gives the bytes the
-// plain read gives, with the same errors, and a file the readers refuse from
-// its first bytes is never taken in whole.
+// Picture files are read with plain reads in two goes: the start, which the
+// reader checks, then the rest. Both goes give the file's bytes with the
+// same errors, and a file the readers refuse from its first bytes is never
+// taken in whole.
 #include "JpegTestFiles.h"
 #include "board/Error.h"
-#include "picture/BmpReader.h"
 #include "picture/FileData.h"
-#include "picture/JpegDecoder.h"
 #include "picture/PictureFile.h"
 #include "support/BmpFile.h"
 #include "support/TempDir.h"
 
 #include <cstdint>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace zuv;
@@ -28,9 +24,10 @@ using zuv::test::TempDir;
 
 namespace {
 
-// A file of `size` zero bytes that takes no room on the disk.
-std::string sparseFile(const TempDir& dir, const std::string& name, uint64_t size) {
-    const std::string path = dir.write(name, std::vector<uint8_t>{});
+// A file of `size` bytes, `head` then zeros, that takes no room on the disk.
+std::string sparseFile(const TempDir& dir, const std::string& name, uint64_t size,
+                       const std::vector<uint8_t>& head = {}) {
+    const std::string path = dir.write(name, head);
     std::filesystem::resize_file(path, size);
     return path;
 }
@@ -45,18 +42,18 @@ template <typename Read> std::string outcome(Read read, const std::string& path)
     }
 }
 
-std::vector<uint8_t> viaMapping(const std::string& path) {
-    const FileBytes f = FileBytes::open(path);
-    return {f.bytes().begin(), f.bytes().end()};
-}
-std::vector<uint8_t> viaRead(const std::string& path) {
-    const FileBytes f = FileBytes::read(path);
-    EXPECT_FALSE(f.mapped());
-    return {f.bytes().begin(), f.bytes().end()};
+// Read in two goes, the start 16 bytes; what the check saw comes first.
+std::vector<uint8_t> inTwoGoes(const std::string& path) {
+    std::vector<uint8_t> seen;
+    const FileBytes file = readFile(
+        path, 16, [&](std::span<const uint8_t> start) { seen.assign(start.begin(), start.end()); });
+    EXPECT_TRUE(seen.empty() || std::equal(seen.begin(), seen.end(), file.bytes().begin()));
+    EXPECT_EQ(seen.size(), file.size > 16 ? 16u : 0u);
+    return {file.bytes().begin(), file.bytes().end()};
 }
 
 // What the process has taken in so far: bytes read through read() and page
-// faults, which a mapping's pages cost when they are touched.
+// faults, which touching fresh memory costs.
 struct Intake {
     uint64_t bytesRead = 0;
     long faults = 0;
@@ -77,9 +74,28 @@ struct Intake {
     }
 };
 
+std::string loadError(const std::string& path) {
+    try {
+        loadPictureFile(path);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// What the reader a name goes to makes of these bytes alone.
+std::string readerError(const std::vector<uint8_t>& bytes, const std::string& name) {
+    try {
+        readPicture(bytes, formatOf(name));
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
 } // namespace
 
-TEST(FileData, MappingGivesWhatReadingGivesWithTheSameErrors) {
+TEST(FileData, BothWaysOfReadingGiveTheBytesWithTheSameErrors) {
     TempDir dir;
     std::vector<uint8_t> picture(100'000);
     for (std::size_t i = 0; i < picture.size(); ++i)
@@ -98,6 +114,8 @@ TEST(FileData, MappingGivesWhatReadingGivesWithTheSameErrors) {
          "bytes:" + std::string(picture.begin(), picture.end())},
         {"an empty file", dir.write("empty.bmp", std::vector<uint8_t>{}), "bytes:"},
         {"one byte", dir.write("one.bmp", std::vector<uint8_t>{'B'}), "bytes:B"},
+        {"as long as the start", dir.write("start.bmp", std::string(16, 'x')),
+         "bytes:" + std::string(16, 'x')},
         {"1 GiB and a byte", sparseFile(dir, "huge.bmp", (uint64_t(1) << 30) + 1),
          "error:Out of memory"},
         {"no such file", dir.folder() + "missing.bmp",
@@ -109,106 +127,66 @@ TEST(FileData, MappingGivesWhatReadingGivesWithTheSameErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(outcome(viaMapping, c.path), c.expected);
-        EXPECT_EQ(outcome(viaRead, c.path), c.expected);
+        EXPECT_EQ(outcome(inTwoGoes, c.path), c.expected);
         EXPECT_EQ(outcome(readWholeFile, c.path), c.expected);
     }
-    EXPECT_TRUE(FileBytes::open(dir.folder() + "p.bmp").mapped());
 }
 
-TEST(FileData, AJunkFileIsRefusedFromItsFirstBytesWithoutReadingIt) {
+// A junk file of 1 GiB, or a header stating a picture past the limit before
+// a gigabyte of nothing, is refused from its start with the reader's own
+// message, having read and touched next to nothing of it.
+TEST(FileData, AFileRefusedFromItsFirstBytesIsNeverReadWhole) {
     TempDir dir;
     constexpr uint64_t kGiB = uint64_t(1) << 30;
+    std::vector<uint8_t> hugeBmp = zuv::test::bmp24(zuv::test::testPattern(2, 2));
+    hugeBmp[18] = hugeBmp[22] = 0; // 65536 x 65536: past the pixel limit
+    hugeBmp[20] = hugeBmp[24] = 1;
+    zuv::test::TempFolder jpegs;
+    std::vector<uint8_t> hugeJpeg = zuv::test::bytesOf(
+        zuv::test::makeJpeg(jpegs, "huge", zuv::test::testPattern(16, 16), "-quality 90"));
+    zuv::test::setFrameSize(hugeJpeg, 60000, 60000);
+    const std::vector<uint8_t> zeros(64 << 10);
     const struct {
         const char* name;
+        std::vector<uint8_t> head;
         std::string error;
-    } cases[] = {{"zeros.bmp", "Bitmap image is not valid"}, {"zeros.jpg", "JPEG error #"}};
+    } cases[] = {
+        {"zeros.bmp", {}, "Bitmap image is not valid"},
+        {"zeros.jpg", {}, readerError(zeros, "zeros.jpg")},
+        {"zeros.png", {}, readerError(zeros, "zeros.png")},
+        {"zeros.tif", {}, readerError(zeros, "zeros.tif")},
+        {"huge.bmp", hugeBmp, kOutOfMemory},
+        {"huge.jpg", hugeJpeg, kOutOfMemory},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = sparseFile(dir, c.name, kGiB);
+        const std::string path = sparseFile(dir, c.name, kGiB, c.head);
         const Intake before = Intake::now();
-        std::string error;
-        try {
-            loadPictureFile(path);
-        } catch (const Error& e) {
-            error = e.what();
-        }
+        const std::string error = loadError(path);
         const Intake after = Intake::now();
-        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
-        // Reading it would take in 1 GiB; touching all its mapped pages
-        // would cost tens of thousands of faults.
+        EXPECT_EQ(error, c.error);
+        EXPECT_NE(error, "");
+        // Reading it would take in 1 GiB and fault in its 262 144 pages.
         EXPECT_LT(after.bytesRead - before.bytesRead, uint64_t(1) << 20);
         EXPECT_LT(after.faults - before.faults, 1000);
     }
 }
 
-// Another program may cut a picture file short while the game reads it
-// mapped. Touching a page past the file's new end must not end the game
-// with a bus error: the rest reads as zeros, and the load fails as a read
-// that stops part-way does, whatever the reader made of the zeros.
+// Another program may cut a picture file short while the game reads it: the
+// load fails as a read that stops part-way does.
 TEST(FileData, AFileCutShortWhileItIsReadFailsAsAStreamReadError) {
     TempDir dir;
-    zuv::test::TempFolder jpegs;
-    const Bitmap pattern = zuv::test::testPattern(300, 200); // 180 KB as BMP
-    const std::string bmp = dir.write("p.bmp", zuv::test::bmp24(pattern));
-    const std::string jpg = zuv::test::makeJpeg(jpegs, "p", pattern, "-quality 100");
-    const auto readBmpFile = [](std::span<const uint8_t> bytes) { return readBmp(bytes); };
-    const auto decodeJpegFile = [](std::span<const uint8_t> bytes) { return decodeJpeg(bytes); };
-    const struct {
-        const char* name;
-        std::string path;
-        Bitmap (*read)(std::span<const uint8_t>);
-        uint64_t cutTo; // or the file left whole
-    } cases[] = {
-        {"BMP left whole", bmp, +readBmpFile, UINT64_MAX},
-        {"BMP cut to one page", bmp, +readBmpFile, 4096},
-        {"BMP cut to nothing", bmp, +readBmpFile, 0},
-        {"JPEG cut to one page", jpg, +decodeJpegFile, 4096},
-        {"JPEG cut to nothing", jpg, +decodeJpegFile, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> original = zuv::test::bytesOf(c.path);
-        const FileBytes file = FileBytes::open(c.path);
-        ASSERT_TRUE(file.mapped());
-        std::string outcome;
+    const std::string path = dir.write("p.bmp", std::vector<uint8_t>(200'000, 7));
+    for (const uint64_t cutTo : {uint64_t(0), uint64_t(16), uint64_t(100'000)}) {
+        SCOPED_TRACE(cutTo);
+        std::string error;
         try {
-            readIntact(file, [&](std::span<const uint8_t> bytes) {
-                if (c.cutTo != UINT64_MAX)
-                    std::filesystem::resize_file(c.path, c.cutTo);
-                // The bytes up to the cut are the file's, the rest zeros.
-                const std::size_t kept = std::min<std::size_t>(bytes.size(), c.cutTo);
-                EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + std::ptrdiff_t(kept),
-                                       original.begin()));
-                EXPECT_TRUE(std::all_of(bytes.begin() + std::ptrdiff_t(kept), bytes.end(),
-                                        [](uint8_t b) { return b == 0; }));
-                return c.read(bytes);
-            });
-            outcome = "picture";
+            readFile(path, 16,
+                     [&](std::span<const uint8_t>) { std::filesystem::resize_file(path, cutTo); });
         } catch (const Error& e) {
-            outcome = e.what();
+            error = e.what();
         }
-        EXPECT_EQ(outcome, c.cutTo == UINT64_MAX ? "picture" : "Stream read error");
-        EXPECT_EQ(file.intact(), c.cutTo == UINT64_MAX);
-        zuv::test::writeBytes(c.path, original);
+        EXPECT_EQ(error, kStreamReadError);
+        std::filesystem::resize_file(path, 200'000);
     }
-}
-
-// A bus error of anything else still ends the program, as it did before the
-// game watched its own mappings.
-TEST(FileDataDeathTest, ABusErrorOutsideAPictureFileStillEndsTheProgram) {
-    TempDir dir;
-    const std::string path = dir.write("other.bin", std::vector<uint8_t>(8192, 1));
-    const FileBytes watched = FileBytes::open(path); // the watch is in place
-    ASSERT_TRUE(watched.mapped());
-    EXPECT_DEATH(
-        {
-            const std::string other = dir.write("unwatched.bin", std::vector<uint8_t>(8192, 1));
-            const int fd = ::open(other.c_str(), O_RDONLY);
-            auto* p = static_cast<volatile const uint8_t*>(
-                ::mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, fd, 0));
-            std::filesystem::resize_file(other, 0);
-            (void)p[4096];
-        },
-        "");
 }

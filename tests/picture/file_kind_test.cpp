@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/FileKind.h"
+#include "picture/PictureFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(FileKind, JpgJpegJpeAndJfifInAnyCaseAreReadAsJpeg) {
         {"photo.JPG\xc3\xa9", false},
     };
     for (const auto& [name, jpeg] : cases)
-        EXPECT_EQ(isJpegName(name), jpeg) << name;
+        EXPECT_EQ(formatOf(name).reader == PictureReader::Jpeg, jpeg) << name;
 }
 
 TEST(FileKind, ExtensionRunsFromTheLastDotOfTheName) {
@@ -37,4 +38,5 @@ TEST(FileKind, ExtensionRunsFromTheLastDotOfTheName) {
     EXPECT_EQ(extensionOf("/x.y/a"), "");
     EXPECT_EQ(extensionOf("a."), ".");
     EXPECT_EQ(asciiUpper("kép.jpg"), "KéP.JPG"); // only a … z change
+    EXPECT_EQ(asciiLower("KÉP.JPG"), "kÉp.jpg"); // only A … Z change
 }

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MatchesDjpeg,
                                     std::to_string(s.width) + "x" + std::to_string(s.height);
                          });
 
-// Takes the rows decodeJpegRows hands over into a picture of its own, each
+// Takes the rows decodeJpeg hands over into a picture of its own, each
 // strip through a buffer of its own, and notes any strip out of turn.
 struct CollectingSink : RowSink {
     Bitmap picture;
@@ -145,7 +145,7 @@ TEST_P(RowsAsDecoded, MakeDecodeJpegsPicture) {
         bytesOf(makeJpeg(dir, "pattern", testPattern(size.width, size.height), c.cjpeg));
     CollectingSink sink;
 
-    decodeJpegRows(file, sink, c.screenBits);
+    decodeJpeg(file, sink, ReadOptions{c.screenBits});
 
     EXPECT_EQ(sink.begins, 1);
     EXPECT_TRUE(sink.inTurn);
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RowsAsDecoded,
                                     std::to_string(s.width) + "x" + std::to_string(s.height);
                          });
 
-// What decodeJpeg refuses, decodeJpegRows refuses with the same message
+// What decodeJpeg refuses whole, it refuses into a sink with the same message
 // before it hands over anything.
 TEST(RowsAsDecodedErrors, SameErrorsBeforeAnyRow) {
     TempFolder dir;
@@ -182,7 +182,7 @@ TEST(RowsAsDecodedErrors, SameErrorsBeforeAnyRow) {
             CollectingSink sink;
             std::string message;
             try {
-                decodeJpegRows(c.file, sink, screenBits);
+                decodeJpeg(c.file, sink, ReadOptions{screenBits});
             } catch (const Error& e) {
                 message = e.what();
             }
@@ -249,23 +249,6 @@ TEST(JpegDecoderErrors, CarryTheLibraryMessageCode) {
     EXPECT_EQ(errorOf(bmpStart), jpegError(JERR_NO_SOI));
     // A start-of-image marker and then nothing: the header is missing.
     EXPECT_EQ(errorOf({0xFF, 0xD8}), jpegError(JERR_NO_IMAGE));
-}
-
-// CMYK files have no conversion to RGB in the library, whether or not the
-// output is then quantised; djpeg -rgb refuses them the same way.
-TEST(JpegDecoderErrors, CmykFileIsRefusedWithTheLibraryCode) {
-    TempFolder dir;
-    const std::string ppm = dir.file("pattern.ppm");
-    const std::string cmyk = dir.file("cmyk.jpg");
-    test::writePpm(ppm, testPattern(40, 30));
-    ASSERT_EQ(test::run("convert " + test::quoted(ppm) + " -colorspace CMYK " + test::quoted(cmyk)),
-              0)
-        << "needs ImageMagick's convert";
-    const std::vector<uint8_t> file = bytesOf(cmyk);
-
-    EXPECT_EQ(errorOf(file, 24), jpegError(JERR_CONVERSION_NOTIMPL));
-    EXPECT_EQ(errorOf(file, 8), jpegError(JERR_CONVERSION_NOTIMPL));
-    EXPECT_NE(test::run("djpeg -rgb -outfile /dev/null " + test::quoted(cmyk) + " 2>/dev/null"), 0);
 }
 
 // A header may promise far more pixels than the file holds; the promise is

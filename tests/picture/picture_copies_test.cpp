@@ -10,12 +10,10 @@
 #include "picture/PictureFile.h"
 #include "support/BmpFile.h"
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 
 using namespace zuv;
 using namespace zuv::test;
@@ -36,8 +34,8 @@ const Bitmap& pattern() {
     return b;
 }
 
-// Large enough (8.8 MB a copy) for the source to be copied on a thread of
-// its own behind the decoder.
+// Large enough (8.8 MB a copy) for both copies' pages to be mapped in on
+// another core ahead of the rows.
 const Bitmap& largePattern() {
     static const Bitmap b = testPattern(2200, 1003);
     return b;
@@ -118,7 +116,8 @@ const CopiesCase kCopiesCases[] = {
      24, false},
 };
 
-// Notes whether the decoder began handing over rows.
+// Notes whether the reader began handing over rows, rather than the picture
+// whole.
 struct BeginSink : PictureCopiesSink {
     bool begun = false;
     void begin(int32_t width, int32_t height) override {
@@ -142,16 +141,18 @@ TEST_P(PictureCopiesLoad, BothCopiesEqualThePictureReadWhole) {
     EXPECT_TRUE(copies.canvas == whole);
     EXPECT_NE(copies.source.data(), copies.canvas.data());
     BeginSink sink;
-    EXPECT_EQ(loadPictureFileRows(path, sink, c.screenBits), c.rows);
+    loadPictureFile(path, ReadOptions{c.screenBits}, sink);
     EXPECT_EQ(sink.begun, c.rows);
+    const PictureCopies viaRows = sink.take();
+    EXPECT_TRUE(viaRows.source == whole);
+    EXPECT_TRUE(viaRows.canvas == whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PictureCopiesLoad, ::testing::ValuesIn(kCopiesCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file whose error comes after its rows have begun: the load throws
-// loadPictureFile's error and hands back nothing, also while the large
-// picture's copier is at work.
+// loadPictureFile's error and hands back nothing, also for a large picture.
 TEST(PictureCopiesErrors, AFileFailingAfterItsRowsThrowsAsTheWholeRead) {
     TempFolder dir;
     for (const Bitmap* picture : {&pattern(), &largePattern()}) {
@@ -171,7 +172,7 @@ TEST(PictureCopiesErrors, AFileFailingAfterItsRowsThrowsAsTheWholeRead) {
         for (int screenBits : {24, 8}) {
             BeginSink sink;
             const std::string rowsError =
-                errorOf([&] { loadJpegFileRows(path, sink, screenBits); });
+                errorOf([&] { loadPictureFile(path, ReadOptions{screenBits}, sink); });
             EXPECT_TRUE(sink.begun) << screenBits;
             const std::string wholeError = errorOf([&] { loadPictureFile(path, screenBits); });
             EXPECT_EQ(rowsError, wholeError) << screenBits;
@@ -205,7 +206,7 @@ TEST(PictureCopiesErrors, ABitmapRefusedIsRefusedBeforeAnyRow) {
         }
         BeginSink sink;
         try {
-            loadPictureFileRows(path, sink);
+            loadPictureFile(path, ReadOptions{}, sink);
         } catch (const Error& e) {
             rowsError = e.what();
         }
@@ -218,50 +219,29 @@ TEST(PictureCopiesErrors, ABitmapRefusedIsRefusedBeforeAnyRow) {
 } // namespace
 
 namespace {
-// From /proc/self/smaps_rollup, in kB: the resident memory, and how much of
-// it is marked free, for the kernel to take whenever it needs it.
-struct Memory {
-    long resident = -1;
-    long lazyFree = -1;
-    long held() const { return resident - lazyFree; }
-};
-Memory memoryNow() {
+// The resident memory from /proc/self/smaps_rollup, in kB.
+long residentKb() {
     std::ifstream rollup("/proc/self/smaps_rollup");
-    Memory m;
     std::string key;
     long kb = 0;
-    while (rollup >> key) {
+    while (rollup >> key)
         if (key == "Rss:" && rollup >> kb)
-            m.resident = kb;
-        else if (key == "LazyFree:" && rollup >> kb)
-            m.lazyFree = kb;
-    }
-    return m;
+            return kb;
+    return -1;
 }
 } // namespace
 
 // Loads one after another, each freeing the last one's copies: what they
-// freed is soon given back or free for the kernel to take, and at most the
-// last two copies' memory stays resident for the next load.
-TEST(PictureCopiesRelease, ReplacedCopiesAreSoonFreeForTheSystem) {
+// freed goes back to the system at once, so that no more than the copies in
+// use stay resident.
+TEST(PictureCopiesRelease, ReplacedCopiesGoBackToTheSystem) {
     constexpr long kCopyKb = 4096L * 2048 * 4 / 1024; // 32 MiB
-    const Memory before = memoryNow();
-    ASSERT_GE(before.lazyFree, 0) << "no smaps_rollup";
+    const long before = residentKb();
+    ASSERT_GE(before, 0) << "no smaps_rollup";
+    PictureCopies copies;
     for (int load = 0; load < 6; ++load)
-        releaseInBackground(
-            {Bitmap::filled(4096, 2048, kWhite), Bitmap::filled(4096, 2048, kBlack)});
-
-    const auto settled = [&](const Memory& m) {
-        return m.held() - before.held() <= kCopyKb / 2 &&
-               m.resident - before.resident <= 2 * kCopyKb + kCopyKb / 2;
-    };
-    Memory now = memoryNow();
-    for (int i = 0; i < 500 && !settled(now); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        now = memoryNow();
-    }
-    EXPECT_LE(now.held() - before.held(), kCopyKb / 2)
-        << "held " << before.held() << " kB, then " << now.held() << " kB";
-    EXPECT_LE(now.resident - before.resident, 2 * kCopyKb + kCopyKb / 2)
-        << "resident " << before.resident << " kB, then " << now.resident << " kB";
+        copies = {Bitmap::filled(4096, 2048, kWhite), Bitmap::filled(4096, 2048, kBlack)};
+    const long now = residentKb();
+    EXPECT_LE(now - before, 2 * kCopyKb + kCopyKb / 2)
+        << "resident " << before << " kB, then " << now << " kB";
 }

@@ -92,10 +92,9 @@ TEST_F(PictureDump, WritesOtherFormatsAndTurnedPhotosAsTheGameLoadsThem) {
     EXPECT_TRUE(fromJpeg.out == bytesOf(upright));
 }
 
-// A picture whose PPM is large enough to be written behind the decoder, by
-// a thread of its own, into a file and into a pipe: the same bytes as the
-// whole picture's PPM, also for a gray file, whose colours djpeg would
-// write as a PGM.
+// A picture of megabytes of PPM, into a file and into a pipe: the same
+// bytes as the whole picture's PPM, also for a gray file, whose colours
+// djpeg would write as a PGM.
 TEST_F(PictureDump, LargeOutputIsTheWholePicturesPpm) {
     for (const char* options : {"-sample 2x2", "-sample 1x1 -progressive", "-grayscale"}) {
         // 3.2 MB of output, 60 strips of 16 rows and a partial one.
@@ -140,9 +139,8 @@ TEST_F(PictureDump, BadFileExitsWithTheErrorReportText) {
     }
 }
 
-// picture-dump reads JPEG and .bmp names itself and hands the others to
-// picture-dump-qt: each kind of name still reaches the reader the game's
-// load picks, with its pixels or its error.
+// Each kind of name reaches the reader the game's load picks, with its
+// pixels or its error.
 TEST_F(PictureDump, EveryNameGoesToTheReaderTheGamePicks) {
     const std::string ppm = dir.file("pattern.ppm");
     test::writePpm(ppm, test::testPattern(23, 17));
@@ -180,30 +178,6 @@ TEST_F(PictureDump, EveryNameGoesToTheReaderTheGamePicks) {
             EXPECT_TRUE(dump.err.ends_with(errorReportText(message) + "\n")) << dump.err;
         }
     }
-}
-
-// Without picture-dump-qt beside it, picture-dump still reads JPEG and
-// bitmap files and says why it can't read the others.
-TEST_F(PictureDump, WithoutItsQtHalfSaysSoForOtherFormats) {
-    const std::string alone = dir.file("alone");
-    std::filesystem::create_directory(alone);
-    const std::string dump = alone + "/picture-dump";
-    std::filesystem::copy_file(kPictureDump, dump);
-    const std::string jpg =
-        test::makeJpeg(dir, "pattern", test::testPattern(30, 20), "-sample 2x2");
-    const std::string png = dir.file("pattern.png");
-    ASSERT_EQ(run("convert " + quoted(jpg) + " PNG24:" + quoted(png)), 0);
-    const std::string out = dir.file("alone.out"), err = dir.file("alone.err");
-    const auto dumpAlone = [&](const std::string& file) {
-        return run(quoted(dump) + " " + quoted(file) + " >" + quoted(out) + " 2>" + quoted(err));
-    };
-
-    EXPECT_EQ(dumpAlone(jpg), 0);
-    EXPECT_TRUE(bytesOf(out) == pictureDump(dir, jpg).out);
-    EXPECT_EQ(dumpAlone(png), 1);
-    EXPECT_TRUE(bytesOf(out).empty());
-    EXPECT_EQ(textOf(err).rfind("picture-dump: can't run " + alone + "/picture-dump-qt: ", 0), 0u)
-        << textOf(err);
 }
 
 // The 24-bit bitmap as make-pictures writes it: its header fields checked

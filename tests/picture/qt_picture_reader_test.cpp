@@ -94,7 +94,7 @@ TEST(QtPictureNames, OtherFormatsOfQtsPluginsGoToQtsReader) {
         {"shot.png.txt", false}, {"shot.pn", false},
     };
     for (const auto& [name, qt] : cases)
-        EXPECT_EQ(isQtPictureName(name), qt) << name;
+        EXPECT_EQ(formatOf(name).reader == PictureReader::Qt, qt) << name;
     for (const char* needed : {"png", "gif", "webp", "tif", "tiff"})
         EXPECT_NE(std::find(qtPictureExtensions().begin(), qtPictureExtensions().end(), needed),
                   qtPictureExtensions().end())
