@@ -4,6 +4,7 @@
 #include "board/Bitmap.h"
 #include "board/Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,16 +60,16 @@ FileBytes readFile(const std::string& path, std::size_t startBytes, const StartC
     out.size = openChecked(path, file);
     if (out.size == 0)
         return out;
-    // Left uninitialised: pages that a refused file never reaches are never
-    // touched.
-    out.data.reset(new uint8_t[out.size]);
-    std::size_t done = 0;
+    std::vector<uint8_t> start;
     if (out.size > startBytes) {
-        readExactly(file.fd, out.data.get(), startBytes);
-        check(std::span<const uint8_t>(out.data.get(), startBytes));
-        done = startBytes;
+        // Checked before the whole file's memory is even claimed.
+        start.resize(startBytes);
+        readExactly(file.fd, start.data(), startBytes);
+        check(start);
     }
-    readExactly(file.fd, out.data.get() + done, out.size - done);
+    out.data.reset(new uint8_t[out.size]);
+    std::copy(start.begin(), start.end(), out.data.get());
+    readExactly(file.fd, out.data.get() + start.size(), out.size - start.size());
     return out;
 }
 

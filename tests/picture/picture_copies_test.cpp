@@ -235,6 +235,9 @@ long residentKb() {
 // freed goes back to the system at once, so that no more than the copies in
 // use stay resident.
 TEST(PictureCopiesRelease, ReplacedCopiesGoBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
     constexpr long kCopyKb = 4096L * 2048 * 4 / 1024; // 32 MiB
     const long before = residentKb();
     ASSERT_GE(before, 0) << "no smaps_rollup";
