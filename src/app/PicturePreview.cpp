@@ -8,6 +8,8 @@
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QPainter>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
 #include <utility>
@@ -20,8 +22,15 @@ const char kNoPreview[] = "Nincs előnézet";
 
 PicturePreview::PicturePreview(QWidget* parent) : PicturePreview(decodePreview, parent) {}
 
-PicturePreview::PicturePreview(Decoder decoder, QWidget* parent)
-    : QFrame(parent), decoder_(std::move(decoder)) {
+PicturePreview::PicturePreview(Decoder decoder, QWidget* parent, int budgetMs)
+    : QFrame(parent), decoder_(std::move(decoder)), budget_(new QTimer(this)) {
+    budget_->setSingleShot(true);
+    budget_->setInterval(budgetMs);
+    connect(budget_, &QTimer::timeout, this, [this] {
+        abandonPending(); // too slow: nothing to show for it
+        present({});
+        emit settled();
+    });
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     const int frame = 2 * frameWidth();
     setFixedSize(kBox.width() + frame, kBox.height() + fontMetrics().height() + 4 + frame);
@@ -54,13 +63,35 @@ QImage PicturePreview::toImage(const Bitmap& bitmap) {
     return image;
 }
 
+QThreadPool& PicturePreview::readingPool() {
+    // Never destroyed: a pool's destructor would wait for a read under way,
+    // holding up the program's end by as long as the read takes.
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+void PicturePreview::abandonPending() {
+    ++request_; // whatever answer is on its way is stale now
+    budget_->stop();
+    if (pending_) {
+        // A read not yet begun never begins; one under way runs out alone.
+        pending_->cancel();
+        pending_->disconnect(this);
+        pending_->deleteLater();
+        pending_ = nullptr;
+    }
+}
+
 void PicturePreview::showFile(const QString& path) {
     if (path == file_ && request_ != 0)
         return; // already shown or on its way
     file_ = path;
-    const uint64_t request = ++request_;
-    if (pending_)
-        pending_->cancel(); // frees the pool of a read nobody waits for, unless it has begun
+    abandonPending();
+    const uint64_t request = request_;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         present({});
         emit settled();
@@ -86,13 +117,16 @@ void PicturePreview::showFile(const QString& path) {
         watcher->deleteLater();
         if (request != request_)
             return; // the selection has moved on
+        budget_->stop();
+        pending_ = nullptr;
         // Only a cancelled read has no result, and only stale reads are
         // cancelled; the check keeps result() from ever meeting an empty one.
         present(watcher->future().resultCount() > 0 ? watcher->result() : Shown());
         emit settled();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(read)));
+    watcher->setFuture(QtConcurrent::run(&readingPool(), std::move(read)));
     pending_ = watcher;
+    budget_->start();
 }
 
 void PicturePreview::paintEvent(QPaintEvent* event) {

@@ -13,15 +13,21 @@
 #include <string>
 
 template <typename T> class QFutureWatcher;
+class QThreadPool;
+class QTimer;
 
 namespace zuv {
 
 // The preview pane of the open-picture dialog: a small picture of the file
-// under the cursor, read with the game's own readers. Reading runs on a pool
-// thread, so a huge file never holds up the dialog; a result that arrives
-// after the selection has moved on is dropped. Under the picture a line
-// gives its own size in pixels; a folder, a file that cannot be read as a
-// picture or no file at all show "Nincs előnézet" (no preview) instead.
+// under the cursor, read with the game's own readers. Reading runs on a
+// thread of the previews' own, one file at a time, so a huge file never
+// holds up the dialog and moving over many never reads them side by side: a
+// read the selection has left is abandoned (its answer dropped, nothing
+// waits for it, a read not yet begun never begins), and only the file
+// selected last waits for the thread. Under the picture a line gives its own
+// size in pixels; a folder, a file that cannot be read as a picture, one
+// whose picture is not ready within the budget, or no file at all show
+// "Nincs előnézet" (no preview) instead.
 class PicturePreview : public QFrame {
     Q_OBJECT
 public:
@@ -35,8 +41,16 @@ public:
     // lies below it.
     static constexpr QSize kBox{200, 200};
 
+    // How long a file may take, waiting for the thread included, before the
+    // pane gives up on it.
+    static constexpr int kBudgetMs = 4000;
+
     explicit PicturePreview(QWidget* parent = nullptr);
-    PicturePreview(Decoder decoder, QWidget* parent = nullptr);
+    PicturePreview(Decoder decoder, QWidget* parent = nullptr, int budgetMs = kBudgetMs);
+
+    // The previews' reading thread, for the program's whole life: it is
+    // never waited for, also not when the program ends.
+    static QThreadPool& readingPool();
 
     // Shows the preview of `path` once it is read; empty for none.
     void showFile(const QString& path);
@@ -71,8 +85,11 @@ private:
     QString file_;
     QImage picture_;
     QString caption_;
+    void abandonPending();
+
     uint64_t request_ = 0; // tells the answer to the last request from stale ones
     QPointer<QFutureWatcher<Shown>> pending_;
+    QTimer* budget_ = nullptr;
 };
 
 } // namespace zuv

@@ -186,6 +186,7 @@ protected:
     void TearDown() override {
         // No read the pane began may outlive the files it reads.
         QThreadPool::globalInstance()->waitForDone(kCapMs);
+        PicturePreview::readingPool().waitForDone(kCapMs);
         QCoreApplication::processEvents();
     }
 
@@ -492,6 +493,14 @@ public:
             Held& held = files_.at(file);
             ++calls_;
             held.begun = true;
+            const int reading = ++reading_;
+            int most = most_;
+            while (reading > most && !most_.compare_exchange_weak(most, reading)) {
+            }
+            struct Done {
+                std::atomic<int>& reading;
+                ~Done() { --reading; }
+            } done{reading_};
             boxes_ok_ = boxes_ok_ && width == PicturePreview::kBox.width() &&
                         height == PicturePreview::kBox.height();
             (void)held.gate.wait_for(std::chrono::milliseconds(kCapMs));
@@ -511,6 +520,8 @@ public:
     int calls() const { return calls_; }
     bool begun(const std::string& file) const { return files_.at(file).begun; }
     bool boxesOk() const { return boxes_ok_; }
+    // The most reads under way at once.
+    int mostAtOnce() const { return most_; }
 
 private:
     struct Held {
@@ -522,6 +533,7 @@ private:
     std::map<std::string, Held> files_;
     std::atomic<int> calls_{0};
     std::atomic<bool> boxes_ok_{true};
+    std::atomic<int> reading_{0}, most_{0};
 };
 
 // The pane on its own, with a reader the test holds and releases.
@@ -537,14 +549,14 @@ protected:
         dir.write(name, "x");
         return path;
     }
-    void useReader(std::map<std::string, Rgb> colours) {
+    void useReader(std::map<std::string, Rgb> colours, int budgetMs = PicturePreview::kBudgetMs) {
         reader = std::make_unique<HeldReader>(std::move(colours));
-        preview = std::make_unique<PicturePreview>(reader->decoder());
+        preview = std::make_unique<PicturePreview>(reader->decoder(), nullptr, budgetMs);
         log = std::make_unique<SettleLog>(*preview);
     }
     // Lets every read begun so far finish and its answer reach the pane.
     void drainReads() {
-        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kCapMs));
+        ASSERT_TRUE(PicturePreview::readingPool().waitForDone(kCapMs));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -556,8 +568,8 @@ protected:
 
 } // namespace
 
-// The answer for a file the selection has left is dropped, even when it
-// comes in after the answer for the file selected now.
+// The answer for a file the selection has left is dropped; the file
+// selected now is read once the thread is free.
 TEST_F(OpenDialogPreviewTest, DropsAnswersForFilesNoLongerSelected) {
     const std::string first = file("first.bmp"), second = file("second.bmp"),
                       third = file("third.bmp");
@@ -568,13 +580,13 @@ TEST_F(OpenDialogPreviewTest, DropsAnswersForFilesNoLongerSelected) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return reader->begun(first); }, kCapMs));
     preview->showFile(secondQ);
     reader->release(second);
+    reader->release(first);
     ASSERT_TRUE(log->waitFor(secondQ));
     const QImage green = PicturePreview::toImage(Bitmap::filled(4, 2, rgb(0, 200, 0)));
     EXPECT_TRUE(preview->picture() == green);
     // The picture's own size, grouped as Hungarian writes numbers.
     EXPECT_EQ(text(preview->caption()), "12\u00a0400 × 6\u00a0200 képpont");
 
-    reader->release(first);
     drainReads();
     EXPECT_TRUE(preview->picture() == green) << "the stale answer replaced the picture";
     EXPECT_EQ(log->files(), Names{second});
@@ -584,6 +596,54 @@ TEST_F(OpenDialogPreviewTest, DropsAnswersForFilesNoLongerSelected) {
     EXPECT_TRUE(preview->picture().isNull());
     EXPECT_EQ(text(preview->caption()), "") << "the old caption stayed while reading";
     EXPECT_TRUE(reader->boxesOk()) << "the reader was not asked for the pane's box";
+}
+
+// Moving over many files while one is being read: never two reads at once,
+// and of the files passed over only the last is read at all.
+TEST_F(OpenDialogPreviewTest, ReadsOneFileAtATimeAndSkipsThosePassedOver) {
+    std::map<std::string, Rgb> colours;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(file(("photo" + std::to_string(i) + ".bmp").c_str()));
+        colours[files.back()] = rgb(uint8_t(40 * i), 90, 200);
+    }
+    useReader(colours);
+    preview->showFile(QString::fromStdString(files[0]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader->begun(files[0]); }, kCapMs));
+    for (std::size_t i = 1; i < files.size(); ++i)
+        preview->showFile(QString::fromStdString(files[i]));
+    reader->releaseAll();
+    ASSERT_TRUE(log->waitFor(QString::fromStdString(files.back())));
+    drainReads();
+
+    EXPECT_EQ(reader->mostAtOnce(), 1);
+    EXPECT_EQ(reader->calls(), 2);
+    for (std::size_t i = 1; i + 1 < files.size(); ++i)
+        EXPECT_FALSE(reader->begun(files[i])) << files[i];
+    EXPECT_EQ(log->files(), Names{text(QString::fromStdString(files.back()))});
+    EXPECT_TRUE(preview->picture() ==
+                PicturePreview::toImage(Bitmap::filled(4, 2, colours[files.back()])));
+}
+
+// A file whose picture is not ready within the budget has no preview, and
+// stays so when the read ends after all; a file still waiting for the
+// thread when its budget runs out is never read.
+TEST_F(OpenDialogPreviewTest, PictureLateForItsBudgetIsNoPreview) {
+    const std::string slow = file("slow.bmp"), queued = file("queued.bmp");
+    useReader({{slow, kRed}, {queued, kWhite}}, 0);
+    preview->showFile(QString::fromStdString(slow));
+    ASSERT_TRUE(log->waitFor(QString::fromStdString(slow)));
+    EXPECT_TRUE(preview->picture().isNull());
+    EXPECT_EQ(text(preview->caption()), "Nincs előnézet");
+
+    preview->showFile(QString::fromStdString(queued));
+    ASSERT_TRUE(log->waitFor(QString::fromStdString(queued)));
+    reader->releaseAll();
+    drainReads();
+    EXPECT_TRUE(preview->picture().isNull()) << "a late answer was shown";
+    EXPECT_EQ(text(preview->caption()), "Nincs előnézet");
+    EXPECT_FALSE(reader->begun(queued));
+    EXPECT_EQ(log->files().size(), 2u);
 }
 
 // Nothing to read, or nothing readable: the pane says there is no preview,
