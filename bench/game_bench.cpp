@@ -66,6 +66,8 @@ private:
 class NoChooser : public PictureChooser {
 public:
     std::optional<std::string> choose(QWidget*, const std::string&) override { return {}; }
+    int filter() const override { return 0; }
+    void setFilter(int) override {}
 };
 
 // The process's own folder for the benchmark's files, gone at its end.

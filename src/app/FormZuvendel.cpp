@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 #include <QWindow>
 
@@ -51,10 +52,36 @@ public:
         if (bar)
             bar->setGeometry(0, height() - bar->height(), width(), bar->height());
     }
+    // What the area says while it shows no picture.
+    void setHint(const QString& text) {
+        if (text == hint_)
+            return;
+        hint_ = text;
+        update();
+    }
+    const QString& hint() const { return hint_; }
 
 protected:
     void resizeEvent(QResizeEvent*) override { placeBar(); }
+    void paintEvent(QPaintEvent*) override {
+        if (hint_.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setPen(Qt::white);
+        const int barHeight = bar ? bar->height() : 0;
+        painter.drawText(QRect(0, 0, width(), height() - barHeight).adjusted(8, 8, -8, -8),
+                         Qt::AlignCenter | Qt::TextWordWrap, hint_);
+    }
+
+private:
+    QString hint_;
 };
+
+// How to open a picture, for a window that has none.
+const char* const kOpenHint = "Nincs kép betöltve.\n\n"
+                              "F2: véletlen kép a program mappájából\n"
+                              "F3: kép választása tallózással\n"
+                              "vagy húzzon ide egy képfájlt";
 
 } // namespace
 
@@ -81,6 +108,8 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
             [this] { reportingErrors([&] { Timer1Timer(Timer1); }); });
 
     reportingErrors([this] { FormCreate(this); });
+    RestoreChoices();
+    ShowOpenHint();
     Timer1->start();
     pixelRatio_ = devicePixelRatioF();
 
@@ -190,8 +219,10 @@ void TFormZuvendel::buildMenu() {
         a->setData(captionAndTag.second); // the tag: the largest block side
         a->setCheckable(true);
         levelGroup_->addAction(a);
-        connect(a, &QAction::triggered, this,
-                [this, a] { reportingErrors([&] { mmLevelClick(a); }); });
+        connect(a, &QAction::triggered, this, [this, a] {
+            reportingErrors([&] { mmLevelClick(a); });
+            RememberChoices();
+        });
         *item = a;
     }
 
@@ -337,6 +368,30 @@ void TFormZuvendel::mmLevelClick(QObject* Sender) {
         throw Error("Invalid class typecast");
     game_->FMaxBlockSide = item->data().toInt();
     item->setChecked(true);
+}
+
+void TFormZuvendel::RestoreChoices() {
+    remembered_ = rememberedChoices_.read();
+    for (QAction* item : levelGroup_->actions())
+        if (item->data().toInt() == remembered_.level)
+            mmLevelClick(item);
+    if (remembered_.filter >= 0)
+        OpenDialog->setFilter(remembered_.filter);
+}
+
+void TFormZuvendel::RememberChoices() {
+    remembered_.level = game_->FMaxBlockSide;
+    remembered_.filter = OpenDialog->filter();
+    rememberedChoices_.write(remembered_);
+}
+
+void TFormZuvendel::ShowOpenHint() {
+    static_cast<ClientArea*>(client_)->setHint(FSource.empty() ? QString::fromUtf8(kOpenHint)
+                                                               : QString());
+}
+
+QString TFormZuvendel::OpenHint() const {
+    return static_cast<const ClientArea*>(client_)->hint();
 }
 
 void TFormZuvendel::mmCloseClick(QObject*) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "RememberedChoices.h"
 #include "board/Bitmap.h"
 #include "board/Block.h"
 #include "board/Board.h"
@@ -129,6 +130,16 @@ private:
     void ShowAndShuffle();
     // The window's frame as the window system draws it, also while hidden.
     QMargins FrameMargins();
+    // The open dialog's folder: the one the player chose from last, while it
+    // is there, else the program folder.
+    std::string DialogFolder();
+    // The level and the dialog's folder and filter, from the last run and
+    // for the next.
+    void RestoreChoices();
+    void RememberChoices();
+    // Says in the picture area how to open a picture while there is none.
+    void ShowOpenHint();
+    QString OpenHint() const;
     std::string ProgramFolder();
     void FitWindowToPicture(int pictureWidth, int pictureHeight);
     // Picks the view of a picture for a screen's available area (device
@@ -161,6 +172,8 @@ private:
     void layoutClient();
 
     Platform& platform_;
+    RememberedChoices rememberedChoices_;
+    Choices remembered_;
     QActionGroup* levelGroup_ = nullptr;
     QWidget* client_ = nullptr;
     QSize lockedSize_;

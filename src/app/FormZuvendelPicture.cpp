@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 
 namespace zuv {
@@ -43,6 +44,13 @@ std::string TFormZuvendel::ProgramFolder() {
     return folderOf(platform_.programFilePath());
 }
 
+std::string TFormZuvendel::DialogFolder() {
+    std::error_code failed;
+    if (!remembered_.folder.empty() && std::filesystem::is_directory(remembered_.folder, failed))
+        return remembered_.folder;
+    return ProgramFolder();
+}
+
 std::string TFormZuvendel::PickRandomPicture() {
     return pickRandomPicture(ProgramFolder(), random_);
 }
@@ -58,10 +66,12 @@ void TFormZuvendel::LoadPicture(std::string FileName) {
 bool TFormZuvendel::TakePicture(std::string FileName) {
     // Ask for a file when there is none; stop silently when none comes.
     if (!isExistingFile(FileName)) {
-        std::optional<std::string> chosen = OpenDialog->choose(this, ProgramFolder());
+        std::optional<std::string> chosen = OpenDialog->choose(this, DialogFolder());
         if (!chosen)
             return false;
         FileName = *chosen;
+        remembered_.folder = folderOf(FileName);
+        RememberChoices();
     }
     if (!isExistingFile(FileName))
         return false;
@@ -75,6 +85,7 @@ bool TFormZuvendel::TakePicture(std::string FileName) {
     Image1->setPicture(std::move(picture.canvas));
     game_->TakePicture();
     ShowFocusFrame(); // no blocks, no frame
+    ShowOpenHint();
 
     // Fit the window.
     FitWindowToPicture(FSource.width(), FSource.height());

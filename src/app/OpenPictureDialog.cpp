@@ -115,6 +115,11 @@ QStringList OpenPictureDialog::nameFilters() {
     return filters;
 }
 
+void OpenPictureDialog::setFilter(int index) {
+    if (index >= 0 && index < int(nameFilters().size()))
+        lastFilter_ = index;
+}
+
 std::optional<std::string> OpenPictureDialog::choose(QWidget* owner,
                                                      const std::string& initialFolder) {
     QFileDialog dialog(owner);
@@ -130,13 +135,12 @@ std::optional<std::string> OpenPictureDialog::choose(QWidget* owner,
     useLocaleSizes(dialog); // before the preview follows the list's selection
     addPreview(dialog);
     fitDialogLayout(dialog);
-    if (lastFilter_ >= 0)
-        dialog.selectNameFilter(nameFilters()[lastFilter_]);
+    dialog.selectNameFilter(nameFilters()[lastFilter_]);
     restoreFile(dialog, lastFile_);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    lastFilter_ = filterIndexOf(dialog.selectedNameFilter());
+    setFilter(filterIndexOf(dialog.selectedNameFilter()));
     lastFile_ = dialog.selectedFiles().front();
     return QFile::encodeName(lastFile_).toStdString();
 }

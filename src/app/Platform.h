@@ -77,6 +77,10 @@ public:
     // Shows the dialog modally, opened at `initialFolder`; the chosen file's
     // full name, or nothing when the user cancels or it cannot be shown.
     virtual std::optional<std::string> choose(QWidget* owner, const std::string& initialFolder) = 0;
+    // The filter the dialog opens on, which the player's choice in it
+    // replaces: an index into its filters.
+    virtual int filter() const = 0;
+    virtual void setFilter(int index) = 0;
 };
 
 } // namespace zuv

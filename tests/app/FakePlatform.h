@@ -46,8 +46,8 @@ public:
     // each one while it would be up (it is never run: it closes at once).
     std::vector<QString> dialogs;
     std::function<void(QDialog*)> onDialog;
-    QMargins frame;               // the window system's frame, before the window shows
-    int inputDrops = 0;           // times queued input was dropped
+    QMargins frame;     // the window system's frame, before the window shows
+    int inputDrops = 0; // times queued input was dropped
 
     uint32_t tickCount() override { return tick; }
     void sleep(uint32_t ms) override {
@@ -101,6 +101,9 @@ class FakeChooser : public PictureChooser {
 public:
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> openedAt;
+    int shownFilter = 3; // "Minden kép", as the real dialog opens
+    int filter() const override { return shownFilter; }
+    void setFilter(int index) override { shownFilter = index; }
 
     std::optional<std::string> choose(QWidget*, const std::string& initialFolder) override {
         openedAt.push_back(initialFolder);

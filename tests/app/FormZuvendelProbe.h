@@ -30,6 +30,7 @@ public:
     std::string& pictureFile() { return f.pictureFile_; }
 
     void loadPicture(const std::string& name) { f.LoadPicture(name); }
+    QString openHint() { return f.OpenHint(); }
     std::string pickRandomPicture() { return f.PickRandomPicture(); }
     bool isSolved() { return f.game_->IsSolved(); }
     Game& game() { return *f.game_; }

@@ -5,6 +5,7 @@
 #include "FormZuvendelProbe.h"
 #include "app/Application.h"
 #include "app/PictureControl.h"
+#include "support/TempDir.h"
 
 #include <QTest>
 #include <cmath>
@@ -31,6 +32,8 @@ class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         static_cast<Application*>(QCoreApplication::instance())->setPlatform(platform);
+        // Each test a player's first start: no choices remembered but its own.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
         form = std::make_unique<TFormZuvendel>(platform, chooser);
     }
 
@@ -127,6 +130,7 @@ protected:
         }
     }
 
+    TempDir config; // the XDG config folder
     FakePlatform platform;
     FakeChooser chooser;
     std::unique_ptr<TFormZuvendel> form;

@@ -197,7 +197,7 @@ protected:
 
 } // namespace
 
-TEST_F(OpenDialogTest, OffersTheGameFiltersWithTheFirstChosenAndQtsOwnTitle) {
+TEST_F(OpenDialogTest, OffersTheGameFiltersOpensOnEveryPictureAndHasQtsOwnTitle) {
     runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
         QComboBox* filters = filterBox(d);
         ASSERT_NE(filters, nullptr);
@@ -205,8 +205,22 @@ TEST_F(OpenDialogTest, OffersTheGameFiltersWithTheFirstChosenAndQtsOwnTitle) {
         for (int i = 0; i < filters->count(); ++i)
             shown.push_back(text(filters->itemText(i)));
         EXPECT_EQ(shown, kShownFilters);
-        EXPECT_EQ(filters->currentIndex(), 0);
+        // "Minden kép", so the player's photos of every kind show at once.
+        EXPECT_EQ(filters->currentIndex(), 3);
         EXPECT_EQ(text(d.windowTitle()), text(QFileDialog::tr("Open")));
+    });
+}
+
+// The filter remembered from the last run; one the dialog doesn't have
+// changes nothing.
+TEST_F(OpenDialogTest, OpensOnTheFilterItIsGiven) {
+    chooser.setFilter(1);
+    chooser.setFilter(9);
+    chooser.setFilter(-1);
+    EXPECT_EQ(chooser.filter(), 1);
+    runDialog(chooser, folderOf(dir), [&](QFileDialog& d) {
+        EXPECT_EQ(text(filterBox(d)->currentText()), kShownFilters[1]);
+        d.reject();
     });
 }
 
