@@ -26,6 +26,11 @@ QString errorMessageOf(std::exception_ptr error) {
     std::string message;
     try {
         std::rethrow_exception(error);
+    } catch (const ErrorInFile& e) {
+        const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
+        const QString first = nested && nested->nested_ptr() ? errorMessageOf(nested->nested_ptr())
+                                                             : QStringLiteral("Unknown error.");
+        return first + QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(e.file()));
     } catch (const std::bad_alloc&) {
         message = kOutOfMemory;
     } catch (const std::exception& e) {

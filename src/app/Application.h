@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace zuv {
 
@@ -15,6 +16,19 @@ QString applicationTitle(const std::string& programFilePath);
 
 // The text the error report shows for the exception in flight.
 QString errorMessageOf(std::exception_ptr error);
+
+// An error met while reading a file, thrown with std::throw_with_nested
+// around the error itself: the report shows that error's own text, and the
+// file's name on a line of its own under it.
+class ErrorInFile : public std::exception {
+public:
+    explicit ErrorInFile(std::string file) : file_(std::move(file)) {}
+    const std::string& file() const { return file_; }
+    const char* what() const noexcept override { return file_.c_str(); }
+
+private:
+    std::string file_;
+};
 
 // The application object and its error report. Every place where Qt calls
 // into the game (menu commands, mouse presses, the timer, activation,

@@ -79,7 +79,14 @@ bool TFormZuvendel::TakePicture(std::string FileName) {
     // Read the picture, and the control's copy with it, before anything
     // changes, so that a failing load leaves the game under way untouched.
     // The stretch copy always samples the nearest pixel (COLORONCOLOR).
-    PictureCopies picture = loadPictureCopies(FileName, platform_.screenBitsPerPixel());
+    // The report names the file under the reader's own words.
+    PictureCopies picture = [&] {
+        try {
+            return loadPictureCopies(FileName, platform_.screenBitsPerPixel());
+        } catch (...) {
+            std::throw_with_nested(ErrorInFile(FileName));
+        }
+    }();
     pictureFile_ = FileName;
     FSource = std::move(picture.source);
     Image1->setPicture(std::move(picture.canvas));

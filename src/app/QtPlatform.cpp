@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -59,6 +61,19 @@ QString withLineFeeds(QString text) {
     return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
+int messageBoxLeastWidth(const QString& caption, const QFont& font) {
+    // The window manager's title font is unknown: a bold face half again
+    // as large, and room for its icon and buttons beside the title.
+    QFont title = font;
+    title.setBold(true);
+    if (title.pixelSize() > 0)
+        title.setPixelSize(title.pixelSize() * 3 / 2);
+    else
+        title.setPointSizeF(title.pointSizeF() * 1.5);
+    const QFontMetrics metrics(title);
+    return metrics.horizontalAdvance(caption) + 8 * metrics.height();
+}
+
 int QtPlatform::messageBox(QWidget* owner, const QString& text, const QString& caption,
                            unsigned flags) {
     const bool yesNo = (flags & 0x0F) == kMbYesNo;
@@ -71,6 +86,12 @@ int QtPlatform::messageBox(QWidget* owner, const QString& text, const QString& c
     box.setIcon((flags & kMbIconError)         ? QMessageBox::Critical
                 : (flags & kMbIconInformation) ? QMessageBox::Information
                                                : QMessageBox::NoIcon);
+    // A short text would make a box too narrow for its title ("Zu… del"):
+    // QMessageBox keeps its own size, so a spacer across it holds it open.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(messageBoxLeastWidth(caption, box.font()), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (yesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

@@ -3,6 +3,8 @@
 
 #include "Platform.h"
 
+#include <QFont>
+
 namespace zuv {
 
 // The real platform, on Qt and the C library.
@@ -26,6 +28,10 @@ public:
 // Delivers the events queued so far, dropping every mouse, key, wheel,
 // touch and drop event among them.
 void discardQueuedInput();
+
+// The least width of a message box whose title is `caption`, so that a
+// window manager's title bar shows it whole beside its buttons.
+int messageBoxLeastWidth(const QString& caption, const QFont& font);
 
 // A screen's available area in device pixels, as Qt reports it.
 QRect deviceAvailableArea(const QScreen& screen);

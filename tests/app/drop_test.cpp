@@ -170,7 +170,8 @@ TEST_F(DroppedPicture, ABrokenFileIsReportedAndTheGameGoesOn) {
     ASSERT_TRUE(dragOver(*mime)); // an existing file: whether it reads shows on the drop
     drop(*mime);
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, QStringLiteral("Bitmap image is not valid."));
+    EXPECT_EQ(platform.boxes[0].text,
+              QStringLiteral("Bitmap image is not valid.\n") + QString::fromStdString(file));
     EXPECT_EQ(platform.boxes[0].flags, unsigned(kMbOk | kMbIconError));
     EXPECT_EQ(shown(), shownBefore);
     EXPECT_TRUE(p().playing());

@@ -38,6 +38,27 @@ TEST(ErrorReport, FullStopIsAddedAfterCharactersThatSortAfterIt) {
         EXPECT_EQ(errorReportText(message), shown) << message;
 }
 
+TEST(ErrorReport, AnErrorInAFileKeepsItsOwnTextAsTheFirstLineAndNamesTheFileUnder) {
+    const auto inFile = [](auto error, const std::string& file) {
+        try {
+            try {
+                throw error;
+            } catch (...) {
+                std::throw_with_nested(ErrorInFile(file));
+            }
+        } catch (...) {
+            return errorMessageOf(std::current_exception());
+        }
+        return QString();
+    };
+    EXPECT_EQ(inFile(Error("Stream read error"), "/képek/tó.bmp"),
+              QString::fromUtf8("Stream read error.\n/képek/tó.bmp"));
+    EXPECT_EQ(inFile(Error("Cannot open file /a b/c.jpg"), "/a b/c.jpg"),
+              QStringLiteral("Cannot open file /a b/c.jpg.\n/a b/c.jpg"));
+    EXPECT_EQ(inFile(std::bad_alloc(), "big.png"), QStringLiteral("Out of memory.\nbig.png"));
+    EXPECT_EQ(inFile(Error("JPEG error #42!"), "x.jpg"), QStringLiteral("JPEG error #42!\nx.jpg"));
+}
+
 TEST(ErrorReport, HandlerErrorsAreReportedAndTheProgramGoesOn) {
     FakePlatform platform;
     platform.programPath = "/games/zuvendel";

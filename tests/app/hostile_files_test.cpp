@@ -159,15 +159,19 @@ TEST_F(HostileFiles, EachGetsItsErrorAndTheGameGoesOnUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform.boxes.clear();
-        chooser.answers = {dir.write(c.name, c.bytes)};
+        const std::string file = dir.write(c.name, c.bytes);
+        chooser.answers = {file};
         pressKey(Qt::Key_F3);
         ASSERT_EQ(platform.boxes.size(), 1u);
         const QString& text = platform.boxes[0].text;
+        const QString fileLine = QLatin1Char('\n') + QString::fromStdString(file);
+        ASSERT_TRUE(text.endsWith(fileLine)) << text.toStdString();
+        const QString report = text.chopped(fileLine.size());
         if (c.report.isEmpty())
-            EXPECT_TRUE(text.startsWith("JPEG error #") && text.endsWith('.'))
+            EXPECT_TRUE(report.startsWith("JPEG error #") && report.endsWith('.'))
                 << text.toStdString();
         else
-            EXPECT_EQ(text, c.report);
+            EXPECT_EQ(report, c.report);
         EXPECT_TRUE(snapshot() == before);
     }
 }
@@ -184,7 +188,8 @@ TEST_F(HostileFiles, PipesAndDevicesAreRefusedWithoutWaiting) {
         chooser.answers = {name};
         pressKey(Qt::Key_F3);
         ASSERT_EQ(platform.boxes.size(), 1u);
-        EXPECT_EQ(platform.boxes[0].text, QString::fromStdString("Cannot open file " + name + "."));
+        EXPECT_EQ(platform.boxes[0].text,
+                  QString::fromStdString("Cannot open file " + name + ".\n" + name));
         EXPECT_TRUE(snapshot() == before);
     }
 }

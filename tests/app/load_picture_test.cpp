@@ -194,14 +194,19 @@ TEST_F(LoadPicture, AFailingLoadLeavesTheGameUnderWayUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform.boxes.clear();
-        chooser.answers = {dir.write(c.name, c.bytes)};
+        const std::string file = dir.write(c.name, c.bytes);
+        chooser.answers = {file};
         pressKey(Qt::Key_F3); // the error ends in the error report
         ASSERT_EQ(platform.boxes.size(), 1u);
         const auto& box = platform.boxes[0];
+        // The reader's words, and the file on a line of its own under them.
+        const QStringList lines = box.text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << box.text.toStdString();
         if (c.report.isEmpty())
-            EXPECT_TRUE(box.text.startsWith("JPEG error #")) << box.text.toStdString();
+            EXPECT_TRUE(lines[0].startsWith("JPEG error #")) << box.text.toStdString();
         else
-            EXPECT_EQ(box.text, c.report);
+            EXPECT_EQ(lines[0], c.report);
+        EXPECT_EQ(lines[1], QString::fromStdString(file));
         EXPECT_EQ(box.caption, QStringLiteral("Zuvendel"));
         EXPECT_EQ(box.flags, unsigned(kMbOk | kMbIconError));
         EXPECT_TRUE(snapshot() == before);

@@ -26,6 +26,8 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QWidget* parent = nullptr;
+    int width = 0;
+    QFont font;
 };
 
 // Looks at the message box once it is up, then presses the button whose
@@ -38,6 +40,8 @@ void answerNextBox(SeenBox& seen, const QString& press) {
         seen.text = box->text();
         seen.icon = box->icon();
         seen.parent = box->parentWidget();
+        seen.width = box->width();
+        seen.font = box->font();
         QAbstractButton* target = nullptr;
         for (QAbstractButton* b : box->buttons()) {
             seen.buttons << b->text().remove('&');
@@ -81,6 +85,21 @@ TEST(QtPlatform, ErrorBoxHasTheErrorIconAndOneButton) {
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QStringList{"OK"});
     EXPECT_EQ(seen.text, QStringLiteral("Stream read error."));
+}
+
+// A short report made a box whose title the window manager cut ("Zu… del").
+TEST(QtPlatform, AShortErrorBoxIsWideEnoughForItsTitle) {
+    QtPlatform platform;
+    for (const char* caption : {"Zuvendel", "Egy sokkal hosszabb cím, ami szintén kifér"}) {
+        SCOPED_TRACE(caption);
+        SeenBox seen;
+        answerNextBox(seen, QStringLiteral("OK"));
+        platform.messageBox(nullptr, QStringLiteral("x"), QString::fromUtf8(caption),
+                            kMbOk | kMbIconError);
+        const QFontMetrics metrics(seen.font);
+        EXPECT_GE(seen.width, messageBoxLeastWidth(QString::fromUtf8(caption), seen.font));
+        EXPECT_GE(seen.width, 2 * metrics.horizontalAdvance(QString::fromUtf8(caption)));
+    }
 }
 
 // Escape and the close button are tried on the box once it is up; `after`
