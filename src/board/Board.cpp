@@ -112,11 +112,15 @@ bool Board::moved(std::size_t i) const {
     return i < std::size_t(kSwapLimit) && arrangement_[i] != static_cast<int32_t>(i);
 }
 
-void Board::ShuffleBlocks() {
-    shuffleArrangement();
+void Board::drawMovedBlocks() {
     for (std::size_t i = 0; i < blocks_.size(); ++i)
         if (moved(i))
             DrawBlock(static_cast<int32_t>(i));
+}
+
+void Board::ShuffleBlocks() {
+    shuffleArrangement();
+    drawMovedBlocks();
 }
 
 void Board::ShuffleBlocksOverPicture() {
@@ -126,9 +130,7 @@ void Board::ShuffleBlocksOverPicture() {
         if (moved(i))
             holes.push_back(rectOf(blocks_[i]));
     canvas_.drawWholeOutside(source_, holes);
-    for (std::size_t i = 0; i < blocks_.size(); ++i)
-        if (moved(i))
-            DrawBlock(static_cast<int32_t>(i));
+    drawMovedBlocks();
 }
 
 } // namespace zuv

@@ -69,6 +69,9 @@ private:
     void shuffleArrangement();
     // Entry i shows another block's content: block i is drawn by a shuffle.
     bool moved(std::size_t i) const;
+    // DrawBlock for each moved block, in list order.
+    void drawMovedBlocks();
+
     const Bitmap& source_;
     Canvas& canvas_;
     const BlockList& blocks_;
