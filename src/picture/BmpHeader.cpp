@@ -76,6 +76,87 @@ BmpMasks defaultMasks(int bits) {
     return {0x00FF0000, 0x0000FF00, 0x000000FF};
 }
 
+// What the info header says beyond what BmpHeader keeps as it is.
+struct InfoFields {
+    int64_t width = 0;
+    int64_t height = 0;
+    uint32_t compression = kRgb;
+    uint32_t colours = 0;
+    BmpMasks masks; // in the header itself (Windows, 52 bytes and more)
+};
+
+InfoFields readInfo(BmpCursor& info, HeaderKind kind, uint32_t infoSize, BmpHeader& h) {
+    InfoFields f;
+    if (kind == HeaderKind::Os2Core) {
+        f.width = info.u16();
+        f.height = info.u16();
+        info.skip(2); // planes
+        h.bitsPerPixel = info.u16();
+        h.paletteEntrySize = 3;
+        return f;
+    }
+    f.width = info.i32();
+    f.height = info.i32();
+    info.skip(2); // planes: often wrong in the wild, so unchecked
+    h.bitsPerPixel = info.u16();
+    f.compression = info.u32OrZero();
+    info.u32OrZero(); // image size: unused, the pixel data reaches to the end
+    info.u32OrZero(); // horizontal resolution
+    info.u32OrZero(); // vertical resolution
+    f.colours = info.u32OrZero();
+    info.u32OrZero(); // important colours
+    if (kind == HeaderKind::Windows && infoSize >= 52) {
+        f.masks.red = info.u32();
+        f.masks.green = info.u32();
+        f.masks.blue = info.u32();
+    }
+    return f;
+}
+
+// The encoding of a compression value; true for bit fields (masks).
+bool setEncoding(uint32_t compression, HeaderKind kind, BmpHeader& h) {
+    switch (compression) {
+    case kRgb:
+        h.encoding = BmpEncoding::Plain;
+        return false;
+    case kRle8:
+        h.encoding = BmpEncoding::Rle8;
+        return false;
+    case kRle4:
+        h.encoding = BmpEncoding::Rle4;
+        return false;
+    case kBitFields:
+    case kAlphaBitFields:
+        if (kind != HeaderKind::Windows)
+            notValid();
+        h.encoding = BmpEncoding::Plain;
+        return true;
+    default:
+        notValid();
+    }
+}
+
+bool depthFits(int bits, BmpEncoding encoding, bool bitFields) {
+    if (bitFields)
+        return bits == 16 || bits == 32;
+    if (encoding == BmpEncoding::Rle8)
+        return bits == 8;
+    if (encoding == BmpEncoding::Rle4)
+        return bits == 4;
+    return plainDepth(bits);
+}
+
+// A negative height is a top-down picture.
+void setSize(int64_t width, int64_t height, BmpHeader& h) {
+    if (width <= 0 || height == 0 || height == INT32_MIN)
+        notValid();
+    h.topDown = height < 0;
+    if (h.topDown && h.encoding != BmpEncoding::Plain)
+        notValid(); // run-length data is only defined bottom-up
+    h.width = int32_t(width);
+    h.height = int32_t(h.topDown ? -height : height);
+}
+
 } // namespace
 
 BmpHeader readBmpHeader(std::span<const uint8_t> file) {
@@ -88,92 +169,32 @@ BmpHeader readBmpHeader(std::span<const uint8_t> file) {
     const uint32_t infoSize = in.u32();
     const HeaderKind kind = headerKind(infoSize);
     BmpCursor info(in.take(infoSize - 4));
+    InfoFields f = readInfo(info, kind, infoSize, h);
 
-    int64_t width = 0;
-    int64_t height = 0;
-    uint32_t compression = kRgb;
-    uint32_t colours = 0;
-    BmpMasks masks;
-    if (kind == HeaderKind::Os2Core) {
-        width = info.u16();
-        height = info.u16();
-        info.skip(2); // planes
-        h.bitsPerPixel = info.u16();
-        h.paletteEntrySize = 3;
-    } else {
-        width = info.i32();
-        height = info.i32();
-        info.skip(2); // planes: often wrong in the wild, so unchecked
-        h.bitsPerPixel = info.u16();
-        compression = info.u32OrZero();
-        info.u32OrZero(); // image size: unused, the pixel data reaches to the end
-        info.u32OrZero(); // horizontal resolution
-        info.u32OrZero(); // vertical resolution
-        colours = info.u32OrZero();
-        info.u32OrZero(); // important colours
-        if (kind == HeaderKind::Windows && infoSize >= 52) {
-            masks.red = info.u32();
-            masks.green = info.u32();
-            masks.blue = info.u32();
-        }
-    }
-
-    bool bitFields = false;
-    switch (compression) {
-    case kRgb:
-        h.encoding = BmpEncoding::Plain;
-        break;
-    case kRle8:
-        h.encoding = BmpEncoding::Rle8;
-        break;
-    case kRle4:
-        h.encoding = BmpEncoding::Rle4;
-        break;
-    case kBitFields:
-    case kAlphaBitFields:
-        if (kind != HeaderKind::Windows)
-            notValid();
-        h.encoding = BmpEncoding::Plain;
-        bitFields = true;
-        break;
-    default:
-        notValid();
-    }
-
+    const bool bitFields = setEncoding(f.compression, kind, h);
     const int bits = h.bitsPerPixel;
-    const bool depthFits = bitFields                         ? bits == 16 || bits == 32
-                           : h.encoding == BmpEncoding::Rle8 ? bits == 8
-                           : h.encoding == BmpEncoding::Rle4 ? bits == 4
-                                                             : plainDepth(bits);
-    if (!depthFits)
+    if (!depthFits(bits, h.encoding, bitFields))
         notValid();
-
-    if (width <= 0 || height == 0 || height == INT32_MIN)
-        notValid();
-    h.topDown = height < 0;
-    if (h.topDown && h.encoding != BmpEncoding::Plain)
-        notValid(); // run-length data is only defined bottom-up
-    h.width = int32_t(width);
-    h.height = int32_t(h.topDown ? -height : height);
+    setSize(f.width, f.height, h);
 
     if (bitFields) {
         if (infoSize == 40) { // the masks follow the header; the alpha mask is unused
-            masks.red = in.u32();
-            masks.green = in.u32();
-            masks.blue = in.u32();
-            if (compression == kAlphaBitFields)
+            f.masks.red = in.u32();
+            f.masks.green = in.u32();
+            f.masks.blue = in.u32();
+            if (f.compression == kAlphaBitFields)
                 in.skip(4);
         }
-        h.masks = checkedMasks(masks, bits);
+        h.masks = checkedMasks(f.masks, bits);
     } else if (bits == 16 || bits == 32) {
         h.masks = defaultMasks(bits);
     }
 
     h.paletteStart = in.position();
     if (bits <= 8)
-        h.declaredColours = colours == 0 ? uint64_t(1) << bits : colours;
+        h.declaredColours = f.colours == 0 ? uint64_t(1) << bits : f.colours;
     else
-        h.declaredColours = colours; // an optional table the pixels do not use
+        h.declaredColours = f.colours; // an optional table the pixels do not use
     return h;
 }
 
