@@ -227,6 +227,16 @@ void TFormZuvendel::buildMenu() {
     }
 
     mmRandomize = mmFile->addAction(QStringLiteral("K&everés"));
+    mmUndo = mmFile->addAction(QStringLiteral("Visszavonás"));
+    mmUndo->setShortcut(QKeySequence::Undo);
+    mmRedo = mmFile->addAction(QStringLiteral("Újra"));
+    mmRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* item : {mmUndo, mmRedo}) {
+        item->setShortcutContext(Qt::WindowShortcut);
+        item->setEnabled(false);
+        addAction(item);
+    }
     mmHelp = mmFile->addAction(QStringLiteral("Segítség"));
     mmBestTimes = mmFile->addAction(QStringLiteral("Legjobb idők…"));
     mmClose = mmFile->addAction(QStringLiteral("&Kilépés"));
@@ -259,6 +269,10 @@ void TFormZuvendel::buildMenu() {
             [this] { reportingErrors([&] { mmHelpClick(mmHelp); }); });
     connect(mmBestTimes, &QAction::triggered, this,
             [this] { reportingErrors([&] { mmBestTimesClick(mmBestTimes); }); });
+    connect(mmUndo, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmUndoClick(mmUndo); }); });
+    connect(mmRedo, &QAction::triggered, this,
+            [this] { reportingErrors([&] { mmRedoClick(mmRedo); }); });
     connect(mmClose, &QAction::triggered, this,
             [this] { reportingErrors([&] { mmCloseClick(mmClose); }); });
     connect(mmRules, &QAction::triggered, this,
@@ -366,8 +380,9 @@ void TFormZuvendel::mmLevelClick(QObject* Sender) {
     auto* item = qobject_cast<QAction*>(Sender);
     if (!item)
         throw Error("Invalid class typecast");
-    game_->FMaxBlockSide = item->data().toInt();
+    game_->ChangeLevel(item->data().toInt());
     item->setChecked(true);
+    UpdateHistoryItems();
 }
 
 void TFormZuvendel::RestoreChoices() {

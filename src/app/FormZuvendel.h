@@ -70,6 +70,9 @@ public:
     // The "Súgó" menu: "Játékszabályok" and "Névjegy".
     void mmRulesClick(QObject* Sender);
     void mmAboutClick(QObject* Sender);
+    // Undo and redo through swaps, level changes and new games.
+    void mmUndoClick(QObject* Sender);
+    void mmRedoClick(QObject* Sender);
 
     // Play and status.
     void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
@@ -109,6 +112,8 @@ public:
     QMenu* mmHelpMenu = nullptr;
     QAction* mmRules = nullptr;
     QAction* mmAbout = nullptr;
+    QAction* mmUndo = nullptr;
+    QAction* mmRedo = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -161,10 +166,17 @@ private:
     // per device pixel; the window follows its new logical size.
     void FollowPixelRatio();
 
-    bool WinSequence(); // true when a new game has started
     // Enters a win that counts into its level's best times and, when it
     // enters, shows the table with it marked.
     void RecordWin(int32_t seconds);
+    // Reads the picture of a game to go back to, fitting the window to it;
+    // false, after telling the player, when the file is gone or changed.
+    bool ShowPictureOf(const PictureId& picture);
+    // After an undo or redo: the level's item, the timer and the bar.
+    void ShowRestoredGame();
+    // The undo and redo items are enabled only when there is a step to take.
+    void UpdateHistoryItems();
+    bool WinSequence();    // true when a new game has started
     void ShowFocusFrame(); // where the keyboard cursor is, if it is shown
     void buildLayout();
     void buildMenu();

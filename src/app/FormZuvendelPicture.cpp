@@ -9,6 +9,7 @@
 #include "picture/PictureCopies.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFolder.h"
+#include "play/PictureId.h"
 #include "play/StatusTexts.h"
 
 #include <QApplication>
@@ -90,7 +91,8 @@ bool TFormZuvendel::TakePicture(std::string FileName) {
     pictureFile_ = FileName;
     FSource = std::move(picture.source);
     Image1->setPicture(std::move(picture.canvas));
-    game_->TakePicture();
+    const std::optional<PictureId> id = identifyPicture(FileName);
+    game_->TakePicture(id ? *id : PictureId{FileName}, platform_.tickCount());
     ShowFocusFrame(); // no blocks, no frame
     ShowOpenHint();
 
@@ -106,6 +108,29 @@ void TFormZuvendel::ShowAndShuffle() {
     platform_.sleep(1000);
     platform_.dropQueuedInput();
     mmRandomizeClick(this);
+}
+
+bool TFormZuvendel::ShowPictureOf(const PictureId& id) {
+    if (!id.file.empty()) {
+        const std::optional<PictureId> now = identifyPicture(id.file);
+        if (!now || *now != id) {
+            platform_.messageBox(this,
+                                 QString::fromUtf8("A kép nem található vagy megváltozott: ") +
+                                     QFile::decodeName(id.file.c_str()),
+                                 applicationTitle(platform_.programFilePath()),
+                                 kMbOk | kMbIconError);
+            return false;
+        }
+    }
+    // As a load reads it, without the look at the whole picture.
+    PictureCopies picture = id.file.empty()
+                                ? PictureCopies{}
+                                : loadPictureCopies(id.file, platform_.screenBitsPerPixel());
+    FSource = std::move(picture.source);
+    Image1->setPicture(std::move(picture.canvas));
+    FitWindowToPicture(FSource.width(), FSource.height());
+    platform_.awaitWindowSize(this);
+    return true;
 }
 
 void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {

@@ -6,6 +6,8 @@
 #include "play/Clock.h"
 #include "play/StatusTexts.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QTimer>
 
 namespace zuv {
@@ -17,8 +19,9 @@ QString text(const std::string& utf8) {
 } // namespace
 
 void TFormZuvendel::mmRandomizeClick(QObject*) {
-    game_->Shuffle();
+    game_->Shuffle(platform_.tickCount());
     gameSide_ = game_->FMaxBlockSide;
+    UpdateHistoryItems();
     if (!Timer1->isActive())
         Timer1->start();
     Timer1Timer(this);
@@ -33,6 +36,7 @@ void TFormZuvendel::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModif
     });
     if (!accepted)
         return;
+    UpdateHistoryItems();
     if (game_->IsSolved() && WinSequence())
         return;
     Timer1Timer(this);
@@ -40,6 +44,7 @@ void TFormZuvendel::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModif
 
 bool TFormZuvendel::WinSequence() {
     game_->Win();
+    UpdateHistoryItems();
     Timer1->stop();
     Timer1Timer(this); // the bar shows what the box reports
     const int32_t seconds = elapsedSeconds(platform_.tickCount(), game_->FStartTick);
@@ -63,6 +68,36 @@ void TFormZuvendel::mmHelpClick(QObject*) {
     // aimed at a board the player could not see.
     platform_.dropQueuedInput();
     game_->PeekEnd();
+}
+
+void TFormZuvendel::mmUndoClick(QObject*) {
+    const auto show = [this](const PictureId& picture) { return ShowPictureOf(picture); };
+    if (game_->Undo(platform_.tickCount(), show))
+        ShowRestoredGame();
+}
+
+void TFormZuvendel::mmRedoClick(QObject*) {
+    const auto show = [this](const PictureId& picture) { return ShowPictureOf(picture); };
+    if (game_->Redo(platform_.tickCount(), show))
+        ShowRestoredGame();
+}
+
+void TFormZuvendel::ShowRestoredGame() {
+    gameSide_ = game_->FCutLevel;
+    pictureFile_ = game_->FPicture.file;
+    for (QAction* item : levelGroup_->actions())
+        if (item->data().toInt() == game_->FMaxBlockSide)
+            item->setChecked(true);
+    if (game_->FPlaying && !Timer1->isActive())
+        Timer1->start();
+    Timer1Timer(this);
+    ShowFocusFrame();
+    UpdateHistoryItems();
+}
+
+void TFormZuvendel::UpdateHistoryItems() {
+    mmUndo->setEnabled(game_->FHistory.canUndo());
+    mmRedo->setEnabled(game_->FHistory.canRedo());
 }
 
 void TFormZuvendel::Timer1Timer(QObject*) {

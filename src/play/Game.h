@@ -6,9 +6,12 @@
 #include "board/Board.h"
 #include "board/Canvas.h"
 #include "board/Random.h"
+#include "play/History.h"
+#include "play/PictureId.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace zuv {
 
@@ -25,14 +28,15 @@ public:
 
     // The state of a window just created: no blocks, cells of 5 × 5 pixels.
     void Reset();
-    // A new working picture has been put in place: cells from its size, no
-    // game and no blocks until the next shuffle.
-    void TakePicture();
+    // A new working picture, `picture`, has been put in place at tick `now`:
+    // cells from its size, no game and no blocks until the next shuffle.
+    void TakePicture(const PictureId& picture = {}, uint32_t now = 0);
     // The shuffle command's rules: a new partition at the current level
     // (never of one block), the whole picture with the scrambled blocks and
     // their outlines, the counters and the clock reset. A board the 55 swaps
     // leave solved, or looking whole, gets further swaps until it is not.
-    void Shuffle();
+    // The game it replaces, if one was under way, goes into the history.
+    void Shuffle(uint32_t now = 0);
     // A press at picture pixel (x, y) at tick `tick`. Ignored (false) when
     // no game is under way; the first accepted press starts the clock. The
     // second press of a pair calls `beforeSwap` with both picks outlined in
@@ -46,6 +50,22 @@ public:
     // game is under way); its end draws the board back.
     bool PeekStart();
     void PeekEnd();
+
+    // The game as it stands at tick `now`, and the game put back as it was,
+    // drawn whole (the working picture must be its picture), with no pick
+    // pending and its clock running on from its time.
+    GameSnapshot Snapshot(uint32_t now) const;
+    void Restore(const GameSnapshot& game, uint32_t now);
+
+    // Undo and redo of the history's next step. A step that goes back to
+    // another game asks `showPicture` to put that game's picture in place
+    // first when it is not the current one; when it can't, nothing changes.
+    // A pending first pick is dropped. False when nothing was done.
+    using ShowPicture = std::function<bool(const PictureId&)>;
+    bool Undo(uint32_t now, const ShowPicture& showPicture);
+    bool Redo(uint32_t now, const ShowPicture& showPicture);
+    // The player changed the level for the next game.
+    void ChangeLevel(int32_t level);
 
     Board board() { return Board(source_, canvas_, FBlocks, FArrangement, random_); }
 
@@ -63,9 +83,19 @@ public:
     int32_t FRows = 15;
     int32_t FCellWidth = 5;
     int32_t FCellHeight = 5;
+    PictureId FPicture;    // what the working picture was read from
+    int32_t FCutLevel = 0; // the level the game under way was cut at
+    History FHistory;
 
 private:
     void ScrambleFurther();
+    // Carries out a step of either list; what it replaced, or nothing when
+    // the step's picture could not be shown.
+    std::optional<HistoryStep> Apply(const HistoryStep& step, int32_t swapDelta, uint32_t now,
+                                     const ShowPicture& showPicture);
+    void DropPick();
+
+    std::optional<GameSnapshot> leaving_; // the game a new picture replaced
 
     const Bitmap& source_;
     Canvas& canvas_;

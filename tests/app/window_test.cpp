@@ -84,8 +84,9 @@ TEST_F(WindowTest, MenuTreeHasEveryCaptionShortcutAndTag) {
     QMenuBar* bar = w().MainMenu1;
     ASSERT_EQ(bar->actions().size(), 2); // and "Súgó"
     EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("&Fájl"));
-    EXPECT_EQ(captionsOf(w().mmFile), (QStringList{"Kép &választás", "Nehézségi fok", "K&everés",
-                                                   "Segítség", "Legjobb idők…", "&Kilépés"}));
+    EXPECT_EQ(captionsOf(w().mmFile),
+              (QStringList{"Kép &választás", "Nehézségi fok", "K&everés", "Visszavonás", "Újra",
+                           "Segítség", "Legjobb idők…", "&Kilépés"}));
     EXPECT_EQ(captionsOf(w().mmOpen), (QStringList{"Automatikus", "Tallózva"}));
     EXPECT_EQ(captionsOf(w().mmLevel),
               (QStringList{"Kezdő", "Középhaladó", "Haladó", "Profi", "Mágus"}));
@@ -108,16 +109,22 @@ TEST_F(WindowTest, MenuTreeHasEveryCaptionShortcutAndTag) {
         {w().mmRandomize, QKeySequence(Qt::Key_F4)},
         {w().mmBestTimes, QKeySequence(Qt::CTRL | Qt::Key_I)},
         {w().mmClose, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {w().mmUndo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {w().mmRedo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
         {w().mmOpen->menuAction(), QKeySequence()},
         {w().mmLevel->menuAction(), QKeySequence()},
     };
     for (const auto& [item, key] : keys)
         EXPECT_EQ(item->shortcut(), key) << item->text().toStdString();
 
+    EXPECT_EQ(w().mmRedo->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_Y));
+
+    // Undo and redo have nothing to take back before a game.
     for (QMenu* menu : {w().mmFile, w().mmOpen, w().mmLevel})
         for (QAction* a : menu->actions()) {
             EXPECT_FALSE(a->isSeparator());
-            EXPECT_TRUE(a->isEnabled());
+            EXPECT_EQ(a->isEnabled(), a != w().mmUndo && a != w().mmRedo)
+                << a->text().toStdString();
             EXPECT_TRUE(a->isVisible());
         }
 }

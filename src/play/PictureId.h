@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zuv {
+
+// What names a game's picture without keeping its pixels: the file's name,
+// and its size and a hash of its bytes to tell that it is still the same
+// file. A game on no picture has an empty name.
+struct PictureId {
+    std::string file;
+    uint64_t size = 0;
+    uint64_t hash = 0;
+
+    friend bool operator==(const PictureId&, const PictureId&) = default;
+};
+
+// The identity of the file as it is now; nothing when it can't be read.
+std::optional<PictureId> identifyPicture(const std::string& file);
+
+// 64-bit FNV-1a over bytes, continuing from `hash`.
+uint64_t contentHash(const char* data, std::size_t size, uint64_t hash = 14695981039346656037ull);
+
+} // namespace zuv
