@@ -387,9 +387,12 @@ void TFormZuvendel::mmLevelClick(QObject* Sender) {
 
 void TFormZuvendel::RestoreChoices() {
     remembered_ = rememberedChoices_.read();
+    // The level of an earlier run is no change of this one's: nothing to undo.
     for (QAction* item : levelGroup_->actions())
-        if (item->data().toInt() == remembered_.level)
-            mmLevelClick(item);
+        if (item->data().toInt() == remembered_.level) {
+            game_->FMaxBlockSide = remembered_.level;
+            item->setChecked(true);
+        }
     if (remembered_.filter >= 0)
         OpenDialog->setFilter(remembered_.filter);
 }

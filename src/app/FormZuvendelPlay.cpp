@@ -88,6 +88,8 @@ void TFormZuvendel::ShowRestoredGame() {
     for (QAction* item : levelGroup_->actions())
         if (item->data().toInt() == game_->FMaxBlockSide)
             item->setChecked(true);
+    if (game_->FMaxBlockSide != remembered_.level)
+        RememberChoices();
     if (game_->FPlaying && !Timer1->isActive())
         Timer1->start();
     Timer1Timer(this);
