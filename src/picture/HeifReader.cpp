@@ -4,6 +4,7 @@
 #include "FileKind.h"
 #include "board/Error.h"
 
+#include <cstring>
 #include <libheif/heif.h>
 #include <memory>
 #include <string>
@@ -141,6 +142,14 @@ PictureSize heifStatedSize(std::span<const uint8_t> file) {
     } catch (const Error&) {
         return {};
     }
+}
+
+void refuseHeifStart(std::span<const uint8_t> start) {
+    if (start.size() < 8 || std::memcmp(start.data() + 4, "ftyp", 4) != 0)
+        (void)readHeif(start); // libheif's own reason, from these bytes alone
+    const PictureSize stated = heifStatedSize(start);
+    if (!fitsPixelLimit(stated.width, stated.height))
+        throw Error(kOutOfMemory);
 }
 
 } // namespace zuv

@@ -25,4 +25,9 @@ Bitmap readHeif(std::span<const uint8_t> file);
 // be parsed that far.
 PictureSize heifStatedSize(std::span<const uint8_t> file);
 
+// Throws what readHeif throws for a file that begins with `start` where
+// these bytes alone decide it: no file-type box where every HEIF file has
+// it, or sizes stated past the pixel limit in a start that holds them.
+void refuseHeifStart(std::span<const uint8_t> start);
+
 } // namespace zuv

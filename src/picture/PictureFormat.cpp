@@ -3,6 +3,7 @@
 
 #include "BmpReader.h"
 #include "FileKind.h"
+#include "HeifReader.h"
 #include "JpegDecoder.h"
 #include "QtPictureReader.h"
 
@@ -12,6 +13,8 @@ namespace zuv {
 
 namespace {
 constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg", "jpe", "jfif"};
+// Phones' photos, read by libheif whatever Qt's plugins claim.
+constexpr std::string_view kHeifExtensions[] = {"heic", "heif", "avif"};
 } // namespace
 
 PictureFormat formatOf(std::string_view name) {
@@ -23,6 +26,9 @@ PictureFormat formatOf(std::string_view name) {
         return {PictureReader::Jpeg, {}};
     if (extension.empty() || extension == "bmp")
         return {PictureReader::Bmp, {}};
+    if (std::find(std::begin(kHeifExtensions), std::end(kHeifExtensions), extension) !=
+        std::end(kHeifExtensions))
+        return {PictureReader::Heif, {}};
     const std::vector<std::string>& qt = qtPictureExtensions();
     if (std::find(qt.begin(), qt.end(), extension) != qt.end())
         return {PictureReader::Qt, extension};
@@ -33,6 +39,7 @@ const std::vector<std::string>& pictureExtensions() {
     static const std::vector<std::string> extensions = [] {
         std::vector<std::string> out = {"bmp"};
         out.insert(out.end(), std::begin(kJpegExtensions), std::end(kJpegExtensions));
+        out.insert(out.end(), std::begin(kHeifExtensions), std::end(kHeifExtensions));
         for (const std::string& qt : qtPictureExtensions())
             if (formatOf("." + qt).reader == PictureReader::Qt)
                 out.push_back(qt);
@@ -46,6 +53,9 @@ void readPicture(std::span<const uint8_t> file, const PictureFormat& format,
     switch (format.reader) {
     case PictureReader::Jpeg:
         decodeJpeg(file, sink, options);
+        return;
+    case PictureReader::Heif:
+        sink.whole(readHeif(file));
         return;
     case PictureReader::Qt:
         sink.whole(readQtPicture(file, format.qtFormat));
@@ -71,6 +81,9 @@ void refusePictureStart(std::span<const uint8_t> start, const PictureFormat& for
     switch (format.reader) {
     case PictureReader::Jpeg:
         refuseJpegStart(start);
+        return;
+    case PictureReader::Heif:
+        refuseHeifStart(start);
         return;
     case PictureReader::Qt:
         refuseQtStart(start, format.qtFormat);

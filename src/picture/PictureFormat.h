@@ -13,7 +13,7 @@
 namespace zuv {
 
 // The readers a picture file may go to.
-enum class PictureReader { Bmp, Jpeg, Qt };
+enum class PictureReader { Bmp, Jpeg, Heif, Qt };
 
 // How a picture file is read.
 struct PictureFormat {
@@ -24,12 +24,13 @@ struct PictureFormat {
 };
 
 // The name alone decides, its extension in any letter case: .jpg, .jpeg,
-// .jpe and .jfif are JPEG, .bmp a Windows bitmap, an extension of Qt's image
-// plugins goes to Qt's reader, and every other name is read as a bitmap.
+// .jpe and .jfif are JPEG, .bmp a Windows bitmap, .heic, .heif and .avif go
+// to libheif, an extension of Qt's image plugins goes to Qt's reader, and
+// every other name is read as a bitmap.
 PictureFormat formatOf(std::string_view name);
 
 // The extensions of the pictures the game reads (lower case, without the
-// dot): bmp, the JPEG ones, then Qt's other formats.
+// dot): bmp, the JPEG ones, the HEIF ones, then Qt's other formats.
 const std::vector<std::string>& pictureExtensions();
 
 // Reads a picture file held in memory with the format's reader into the

@@ -135,7 +135,7 @@ int64_t resident() {
 struct Hostile {
     const char* name;
     std::function<void(const std::string& path)> make;
-    const char* error; // nullptr: it loads
+    const char* error; // nullptr: the reader's own reason, whatever it is
 };
 void PrintTo(const Hostile& c, std::ostream* os) {
     *os << c.name;
@@ -168,6 +168,8 @@ const Hostile kHostile[] = {
     {"JunkGif.gif", junk('a'), "Unable to read image data"},
     {"JunkXpm.xpm", junk('a'), "Unable to read image data"},
     {"ZerosGif.GIF", junk('\0'), "Unable to read image data"},
+    {"JunkPhoto.heic", junk('a'), nullptr},
+    {"JunkPhoto.AVIF", junk('\0'), nullptr},
 };
 
 class HostileFile : public ::testing::TestWithParam<Hostile> {};
@@ -194,7 +196,10 @@ TEST_P(HostileFile, IsRefusedInTimeAndMemory) {
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(error, c.error);
+        if (c.error)
+            EXPECT_EQ(error, c.error);
+        else // libheif's own reason
+            EXPECT_FALSE(error.empty() || error == kOutOfMemory) << error;
         EXPECT_LT(seconds, 2.0);
         EXPECT_LT(peakResident(false) - before, int64_t(64) << 20);
     }

@@ -5,7 +5,11 @@
 #include "board/Error.h"
 #include "picture/HeifReader.h"
 #include "picture/Orientation.h"
+#include "picture/PictureFile.h"
+#include "picture/PictureFormat.h"
+#include "picture/Preview.h"
 #include "support/HeifFile.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +100,34 @@ TEST(HeifNames, PhoneExtensionsInAnyCase) {
     };
     for (const auto& [name, heif] : cases)
         EXPECT_EQ(isHeifName(name), heif) << name;
+}
+
+// The load, the dialog's preview, a drop (through the load) and the
+// dialog's "Minden kép" filter (pictureExtensions) take every phone name.
+TEST(HeifFiles, EveryPhoneNameIsReadThroughLibheif) {
+    test::TempDir dir;
+    const Bitmap source = photo(90, 60);
+    HeifEncoding av1;
+    av1.codec = HeifCodec::Av1;
+    const Bytes heic = encodeHeif(source), avif = encodeHeif(source, av1);
+    const std::pair<const char*, const Bytes*> files[] = {
+        {"IMG_0001.HEIC", &heic}, {"photo.heif", &heic}, {"photo.Avif", &avif}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(formatOf(name).reader, PictureReader::Heif);
+        const std::string path = dir.write(name, *bytes);
+        const Bitmap picture = loadPictureFile(path);
+        EXPECT_TRUE(picture == readHeif(*bytes));
+        EXPECT_TRUE(closeTo(picture, source));
+        PictureSize size;
+        const Bitmap preview = decodePreview(path, 30, 30, &size);
+        EXPECT_EQ(preview.width(), 30);
+        EXPECT_EQ(preview.height(), 20);
+        EXPECT_EQ(size.width, 90);
+    }
+    const std::vector<std::string>& known = pictureExtensions();
+    for (const char* extension : {"heic", "heif", "avif"})
+        EXPECT_NE(std::find(known.begin(), known.end(), extension), known.end()) << extension;
 }
 
 struct CodecCase {
@@ -219,6 +251,7 @@ std::string libheifsMessage(const Bytes& file) {
 }
 
 TEST(HeifLimits, HostileFilesAreRefusedAtOnce) {
+    test::TempDir dir;
     const Bytes plain = encodeHeif(photo(64, 48));
     const Bytes grid = encodeHeif(photo(65, 49)); // a grid of one tile
     HeifEncoding av1;
@@ -248,6 +281,14 @@ TEST(HeifLimits, HostileFilesAreRefusedAtOnce) {
         const std::string error = errorOf(c.file);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                   2.0);
+        // The load says the same, the check of the file's start included.
+        std::string loaded;
+        try {
+            loadPictureFile(dir.write("hostile.heic", c.file));
+        } catch (const Error& e) {
+            loaded = e.what();
+        }
+        EXPECT_EQ(loaded, error);
         if (c.error) {
             EXPECT_EQ(error, c.error);
             continue;
