@@ -8,12 +8,12 @@ set -euo pipefail
 run_pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libjpeg-dev libxcb1-dev fonts-liberation2
-  libexif-dev qt6-image-formats-plugins libheif-dev
+  libexif-dev qt6-image-formats-plugins libheif-dev qt6-wayland
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-turbo-progs libheif-examples imagemagick xvfb xauth x11-utils xdotool openbox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev weston
   dpkg-dev file desktop-file-utils appstream librsvg2-bin lintian devscripts
 )
 

@@ -8,7 +8,7 @@
 namespace zuv {
 
 // The real platform, on Qt and the C library.
-class QtPlatform final : public Platform {
+class QtPlatform : public Platform {
 public:
     uint32_t tickCount() override;
     void sleep(uint32_t milliseconds) override;

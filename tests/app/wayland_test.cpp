@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game on Qt's own Wayland platform, in a compositor that has no input
+// device (a headless Weston that tests/smoke/wayland.sh starts): its first
+// picture shows without any focus, a pair of presses swaps, the peek and a
+// new picture pause and end, and closing the window ends the event loop.
+// Weston's headless back end has no seat to press with, so the presses go in
+// where Qt's Wayland plugin hands the compositor's pointer events to the
+// rest of Qt (its window-system interface, through QTest's QWindow input).
+#include "FormZuvendelProbe.h"
+#include "app/Application.h"
+#include "app/OpenPictureDialog.h"
+#include "app/PictureControl.h"
+#include "app/QtPlatform.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace zuv;
+
+namespace {
+
+// The real platform, with the program in a folder of the test's and its
+// pauses noted.
+class WaylandPlatform : public QtPlatform {
+public:
+    explicit WaylandPlatform(std::string folder) : folder_(std::move(folder)) {}
+    std::vector<uint32_t> sleeps;
+    void sleep(uint32_t ms) override {
+        sleeps.push_back(ms);
+        QtPlatform::sleep(ms);
+    }
+    std::string programFilePath() override { return folder_ + "zuvendel"; }
+
+private:
+    std::string folder_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+TEST(Wayland, StartsShowsAPicturePlaysPeeksLoadsAndEndsCleanly) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    test::TempDir dir;
+    std::filesystem::copy_file(std::filesystem::path(ZUV_BIN_DIR) / "zuvendel.bmp",
+                               dir.path() / "zuvendel.bmp");
+    WaylandPlatform platform(dir.folder());
+    static_cast<Application*>(QCoreApplication::instance())->setPlatform(platform);
+    OpenPictureDialog dialog;
+    TFormZuvendel form(platform, dialog);
+    FormZuvendelProbe p(form);
+
+    form.Start();
+    // The look runs once the compositor shows the window, with no focus to
+    // wait for: there is no keyboard to give it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.game().FPlaying; }, 10000))
+        << "no game began under Wayland";
+    EXPECT_TRUE(form.windowHandle()->isExposed());
+    EXPECT_EQ(p.source().width(), 800);
+    EXPECT_EQ(platform.sleeps, std::vector<uint32_t>{1000});
+    // The whole picture above the status bar, in a window the compositor
+    // keeps at the size it was given.
+    EXPECT_EQ(form.Image1->viewSize(), QSize(800, 600));
+    QTest::qWait(300);
+
+    // A pair of presses on two blocks, as the pointer gives them.
+    const auto press = [&](int32_t block) {
+        const Block& b = p.game().FBlocks.at(std::size_t(block));
+        const QPoint device =
+            form.Image1->viewPosition((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+        const qreal ratio = form.Image1->pixelRatio();
+        const QPoint at = form.Image1->mapTo(&form, QPoint(int(std::floor(device.x() / ratio)),
+                                                           int(std::floor(device.y() / ratio))));
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, at);
+    };
+    const Arrangement before = p.game().FArrangement;
+    press(0);
+    EXPECT_EQ(p.game().FClickPhase, 1);
+    press(1);
+    EXPECT_EQ(p.game().FSwapCount, 1);
+    EXPECT_NE(p.game().FArrangement, before);
+
+    // The peek, and another picture: the wait for the window's size must
+    // neither stall nor be skipped.
+    EXPECT_EQ(platform.sleeps, (std::vector<uint32_t>{1000, 100}));
+    form.mmHelp->trigger();
+    EXPECT_EQ(platform.sleeps, (std::vector<uint32_t>{1000, 100, 1000}));
+    const auto start = Clock::now();
+    form.mmNewRandom->trigger();
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(platform.sleeps.size(), 4u);
+    EXPECT_LT(took, std::chrono::milliseconds(3000)) << "the load stalled";
+    EXPECT_TRUE(p.game().FPlaying);
+    EXPECT_EQ(p.game().FSwapCount, 0);
+
+    // Closing the only window ends the event loop.
+    QTimer::singleShot(0, &form, [&] { form.mmClose->trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(form.isVisible());
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    test::TempDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+        const auto dir = home.path() / name;
+        std::filesystem::create_directories(dir);
+        qputenv(name, QByteArray::fromStdString(dir.string()));
+    }
+    QtPlatform platform;
+    Application app(argc, argv, platform);
+    QApplication::setFont(TFormZuvendel::windowFont());
+    return RUN_ALL_TESTS();
+}
