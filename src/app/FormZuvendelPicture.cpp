@@ -93,7 +93,8 @@ bool TFormZuvendel::TakePicture(std::string FileName) {
     Image1->setPicture(std::move(picture.canvas));
     const std::optional<PictureId> id = identifyPicture(FileName);
     game_->TakePicture(id ? *id : PictureId{FileName}, platform_.tickCount());
-    ShowFocusFrame(); // no blocks, no frame
+    ShowFocusFrame();  // no blocks, no frame
+    Timer1Timer(this); // the old game's time and swaps go with it
     ShowOpenHint();
 
     // Fit the window.

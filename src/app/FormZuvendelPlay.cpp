@@ -62,12 +62,15 @@ bool TFormZuvendel::WinSequence() {
 void TFormZuvendel::mmHelpClick(QObject*) {
     if (!game_->PeekStart())
         return;
+    // The keyboard's frame would mark a block over the whole picture.
+    Image1->setFocusFrame(std::nullopt);
     Image1->repaintChanges();
     platform_.sleep(1000);
     // Clicks and keys made during the peek, a second F1 among them, were
     // aimed at a board the player could not see.
     platform_.dropQueuedInput();
     game_->PeekEnd();
+    ShowFocusFrame();
 }
 
 void TFormZuvendel::mmUndoClick(QObject*) {

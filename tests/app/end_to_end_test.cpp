@@ -89,6 +89,29 @@ TEST_F(WholeGame, SolvedByClicksThenYesStartsAnotherGame) {
     EXPECT_EQ(platform.sleeps.back(), 1000u);
 }
 
+// The second's look at the next picture belongs to no game yet: the panels
+// are empty while it lasts, not the won game's time and swaps.
+TEST_F(WholeGame, YesShowsTheNextPictureWithEmptyPanels) {
+    start(10, 4242);
+    platform.tick += 5000;
+    platform.answers = {kIdYes};
+    std::vector<std::pair<QString, QString>> panelsAtLooks;
+    platform.onSleep = [&] {
+        // After the win box: the next picture's look.
+        if (platform.boxes.size() == 1 && platform.sleeps.back() == 1000)
+            panelsAtLooks.emplace_back(panel(1), panel(2));
+    };
+    while (platform.boxes.empty()) {
+        const auto pair = nextRepair();
+        ASSERT_TRUE(pair) << "solved without a win message";
+        clickBlock(pair->first);
+        clickBlock(pair->second);
+    }
+    ASSERT_EQ(panelsAtLooks.size(), 1u);
+    EXPECT_EQ(panelsAtLooks[0], (std::pair{QString(), QString()}));
+    EXPECT_TRUE(p().playing());
+}
+
 TEST_F(WholeGame, NoClosesTheProgram) {
     start(10, 99);
     platform.answers = {kIdNo};

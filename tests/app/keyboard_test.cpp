@@ -111,6 +111,28 @@ TEST_F(KeyboardPlay, FrameAppearsWithTheFirstArrowOnTheScreenOnly) {
     EXPECT_EQ(onScreen(), picturePixels);
 }
 
+TEST_F(KeyboardPlay, TheFrameStepsAsideForThePeekAndComesBackAfterIt) {
+    startGame(4, 31, picture());
+    goTo(3);
+    const QImage framed = onScreen();
+    std::optional<Rect> frameDuringPeek{Rect{}};
+    QImage screenDuringPeek;
+    platform.onSleep = [&] {
+        frameDuringPeek = w().Image1->focusFrame();
+        screenDuringPeek = onScreen();
+    };
+    w().mmHelpClick(&w());
+    platform.onSleep = nullptr;
+    EXPECT_FALSE(frameDuringPeek) << "the frame stayed over the whole picture";
+    const QImage whole(reinterpret_cast<const uchar*>(p().source().data()), p().source().width(),
+                       p().source().height(), qsizetype(p().source().bytesPerLine()),
+                       QImage::Format_RGB32);
+    EXPECT_EQ(screenDuringPeek, whole);
+    ASSERT_TRUE(w().Image1->focusFrame());
+    EXPECT_EQ(focused(), 3);
+    EXPECT_EQ(onScreen(), framed);
+}
+
 TEST_F(KeyboardPlay, SpaceAndEnterPickAsAClickAtTheCentreDoes) {
     // The same game twice: picked by keys in one window, by the mouse in
     // the other; everything the game keeps and shows must agree.
