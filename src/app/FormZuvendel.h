@@ -198,9 +198,7 @@ private:
     Random random_;
     BlockCursor keyCursor_;
     PosixFileSystem files_;
-    std::string gameFolder_;  // where the best times are kept
-    std::string pictureFile_; // the picture of the game under way
-    int32_t gameSide_ = 0;    // the level the game under way was cut at
+    std::string gameFolder_; // where the best times are kept
 
     // The picture at full size, never drawn on; the game's rules and state.
     Bitmap FSource;

@@ -12,11 +12,11 @@ void TFormZuvendel::RecordWin(int32_t seconds) {
         return;
     BestTimesFile file(files_, gameFolder_);
     const BestTimesFile::Result result =
-        file.record(gameSide_, seconds, game_->FSwapCount, pictureFile_);
+        file.record(game_->FCutLevel, seconds, game_->FSwapCount, game_->FPicture.file);
     noteGameFileProblem(result.note);
     if (!result.place)
         return;
-    BestTimesDialog dialog(result.times, gameSide_, result.place, this);
+    BestTimesDialog dialog(result.times, game_->FCutLevel, result.place, this);
     platform_.showDialog(&dialog);
 }
 

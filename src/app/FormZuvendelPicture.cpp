@@ -88,7 +88,6 @@ bool TFormZuvendel::TakePicture(std::string FileName) {
             std::throw_with_nested(ErrorInFile(FileName));
         }
     }();
-    pictureFile_ = FileName;
     FSource = std::move(picture.source);
     Image1->setPicture(std::move(picture.canvas));
     const std::optional<PictureId> id = identifyPicture(FileName);

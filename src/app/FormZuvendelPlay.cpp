@@ -20,7 +20,6 @@ QString text(const std::string& utf8) {
 
 void TFormZuvendel::mmRandomizeClick(QObject*) {
     game_->Shuffle(platform_.tickCount());
-    gameSide_ = game_->FMaxBlockSide;
     UpdateHistoryItems();
     if (!Timer1->isActive())
         Timer1->start();
@@ -86,8 +85,6 @@ void TFormZuvendel::mmRedoClick(QObject*) {
 }
 
 void TFormZuvendel::ShowRestoredGame() {
-    gameSide_ = game_->FCutLevel;
-    pictureFile_ = game_->FPicture.file;
     for (QAction* item : levelGroup_->actions())
         if (item->data().toInt() == game_->FMaxBlockSide)
             item->setChecked(true);

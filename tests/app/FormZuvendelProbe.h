@@ -27,7 +27,7 @@ public:
     Random& random() { return f.random_; }
     BlockCursor& keyCursor() { return f.keyCursor_; }
     std::string& gameFolder() { return f.gameFolder_; }
-    std::string& pictureFile() { return f.pictureFile_; }
+    std::string& pictureFile() { return f.game_->FPicture.file; }
 
     void loadPicture(const std::string& name) { f.LoadPicture(name); }
     QString openHint() { return f.OpenHint(); }
