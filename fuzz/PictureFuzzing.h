@@ -13,6 +13,7 @@
 #include "board/Error.h"
 #include "picture/BmpHeader.h"
 #include "picture/BmpReader.h"
+#include "picture/HeifReader.h"
 #include "picture/JpegDecoder.h"
 #include "picture/Preview.h"
 #include "picture/QtPictureReader.h"
@@ -269,6 +270,30 @@ inline bool fuzzPng(Bytes file, const Options& options) {
     }
     if (!options.previewStem.empty())
         expectSameOutcome(read, "readQtPicture", previewOutcome(file, options.previewStem + ".png"),
+                          "the preview");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// HEIC and AVIF, through libheif
+
+// libheif and its decoders are not instrumented: the coverage that steers
+// this target is the game's own code around them, and the boxes' parsing
+// reaches far on the seeds' structure alone.
+inline bool heifWorthReading(Bytes file, uint64_t maxPixels) {
+    const PictureSize size = heifStatedSize(file);
+    const uint64_t pixels = uint64_t(size.width) * uint64_t(size.height);
+    return maxPixels == 0 || pixels <= maxPixels || !fitsPixelLimit(size.width, size.height);
+}
+
+// Reads it as a .heic file, as the game loads and previews one; false when
+// the file was left out.
+inline bool fuzzHeif(Bytes file, const Options& options) {
+    if (!heifWorthReading(file, options.maxPixels))
+        return false;
+    const Outcome read = outcomeOf("readHeif", [&] { return readHeif(file); });
+    if (!options.previewStem.empty())
+        expectSameOutcome(read, "readHeif", previewOutcome(file, options.previewStem + ".heic"),
                           "the preview");
     return true;
 }

@@ -163,3 +163,25 @@ if [ -n "$samples" ]; then
     jpegtran -crop 64x48+0+0 -copy all -outfile "$out/sample-$name-corner.jpg" "$samples/$name.jpg"
   done
 fi
+
+# HEIC and AVIF made by heif-enc (libheif-examples) from small pictures of
+# their own: plain, odd-sized (a grid of one tile), with alpha, 10 bits, a
+# thumbnail beside the primary picture, and cut short.
+heif=corpus/heif
+mkdir -p "$heif"
+convert -size 16x12 gradient:'#2060c0'-'#e0c020' -depth 8 PNG24:"$work/h.png"
+convert -size 17x13 gradient:'#c02060'-'#20e0c0' -depth 8 PNG24:"$work/h-odd.png"
+convert -size 16x16 gradient:red-blue -depth 8 -alpha on -channel A -evaluate set 40% +channel \
+  PNG32:"$work/h-alpha.png"
+convert -size 16x12 gradient:'#2060c0'-'#e0c020' -depth 16 PNG48:"$work/h-deep.png"
+convert -size 48x36 gradient:'#2060c0'-'#e0c020' -depth 8 PNG24:"$work/h-large.png"
+heif-enc -q 30 -o "$heif/heic-16x12.heic" "$work/h.png" >/dev/null
+heif-enc -q 30 -o "$heif/heic-odd-17x13.heic" "$work/h-odd.png" >/dev/null
+heif-enc -q 30 -o "$heif/heic-alpha.heic" "$work/h-alpha.png" >/dev/null
+heif-enc -q 30 -b 10 -o "$heif/heic-10bit.heic" "$work/h-deep.png" >/dev/null
+heif-enc -q 30 -t 8 -o "$heif/heic-thumbnail.heic" "$work/h-large.png" >/dev/null
+heif-enc -q 30 -o "$heif/avif-16x12.avif" "$work/h.png" >/dev/null
+heif-enc -q 30 -o "$heif/avif-odd-17x13.avif" "$work/h-odd.png" >/dev/null
+heif-enc -q 30 -o "$heif/avif-alpha.avif" "$work/h-alpha.png" >/dev/null
+size=$(stat -c %s "$heif/heic-16x12.heic")
+head -c $((size * 7 / 10)) "$heif/heic-16x12.heic" >"$heif/truncated-heic.heic"

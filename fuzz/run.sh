@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the three fuzz targets side by side for a bounded time, starting from the
+# Runs the four fuzz targets side by side for a bounded time, starting from the
 # committed corpus, and fails when any finds anything: a crash, a
 # sanitizer report, a unit slower than 5 s, an allocation past 1152 MB or a
 # process past 2 GB. The committed corpus is only read; what the run adds
@@ -20,7 +20,10 @@ trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work
 
 pids=()
-for target in bmp jpeg png; do
+# Leaks inside the libraries the readers call, which the game can't mend.
+export LSAN_OPTIONS=suppressions=$(realpath ../tests/lsan.supp):print_suppressions=0
+targets=(bmp jpeg png heif)
+for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   "$bin/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -max_len=8192 \
     -malloc_limit_mb=1152 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -30,8 +33,8 @@ for target in bmp jpeg png; do
 done
 
 failed=0
-for i in 0 1 2; do
-  target=$(echo bmp jpeg png | cut -d" " -f$((i + 1)))
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
   if wait "${pids[$i]}"; then
     status=ok
   else

@@ -38,9 +38,9 @@ std::vector<fs::path> corpusFiles(const std::string& kind) {
 
 using FuzzEntry = bool (*)(fuzz::Bytes, const fuzz::Options&);
 
-void replay(const std::string& kind, FuzzEntry entry) {
+void replay(const std::string& kind, FuzzEntry entry, std::size_t seeds = 20) {
     const std::vector<fs::path> files = corpusFiles(kind);
-    ASSERT_GE(files.size(), 20u) << "the " << kind << " corpus is missing";
+    ASSERT_GE(files.size(), seeds) << "the " << kind << " corpus is missing";
     test::TempDir dir;
     fuzz::Options options; // no size cut: every file is read
     options.previewStem = (dir.path() / "preview").string();
@@ -64,6 +64,10 @@ TEST(FuzzCorpus, EveryJpegIsAPictureOrAnError) {
 
 TEST(FuzzCorpus, EveryPngIsAPictureOrAnError) {
     replay("png", fuzz::fuzzPng);
+}
+
+TEST(FuzzCorpus, EveryHeifIsAPictureOrAnError) {
+    replay("heif", fuzz::fuzzHeif, 9);
 }
 
 // ---------------------------------------------------------------------------
