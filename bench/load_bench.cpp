@@ -6,12 +6,13 @@
 // Fresh memory from the system costs a page fault and a cleared page every
 // 4 KiB, a price that depends on how long ago the system got it back:
 // BM_FreshPicture measures that alone, with a mapping of its own as a
-// reader without a store of its own takes it. A picture reuses the last
-// pictures' mappings where it can (Bitmap); BM_PictureMemory measures that.
+// reader without a store of its own takes it; BM_PictureMemory measures a
+// Bitmap's, from the heap.
 // The cases with idle:3 wait 3 s (untimed) before each load, as a player
 // does between pictures, where idle:0 load back to back.
 #include "BenchPictures.h"
 #include "picture/FileData.h"
+#include "picture/PictureCopies.h"
 #include "picture/PictureFile.h"
 
 #include <QImage>
@@ -19,7 +20,9 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <jpeglib.h>
 #include <sys/mman.h>
 #include <thread>
@@ -154,6 +157,42 @@ void BM_JpegLib(benchmark::State& state) {
     state.SetLabel(fileKindName(kind));
     state.SetItemsProcessed(state.iterations() * int64_t(photo(mp).pixelCount()));
 }
+
+// The 24-megapixel progressive photo with an EXIF block saying it is to be
+// turned 90° clockwise, as a phone's portrait photo: written once beside it.
+const std::string& turnedPhoto() {
+    static const std::string path = [] {
+        const std::vector<uint8_t> jpg = readWholeFile(pictureFile(FileKind::JpegProgressive, 24));
+        // APP1: "Exif", a little-endian TIFF header and one directory entry,
+        // the orientation (0x0112, a short) 6.
+        const std::vector<uint8_t> app1 = {
+            0xFF, 0xE1, 0,    34,   'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+            1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, 6,   0,   0,  0, 0, 0, 0, 0};
+        std::vector<uint8_t> turned(jpg.begin(), jpg.begin() + 2);
+        turned.insert(turned.end(), app1.begin(), app1.end());
+        turned.insert(turned.end(), jpg.begin() + 2, jpg.end());
+        const std::string out =
+            (std::filesystem::path(pictureFile(FileKind::JpegProgressive, 24)).parent_path() /
+             "turned.jpg")
+                .string();
+        std::FILE* f = std::fopen(out.c_str(), "wb");
+        std::fwrite(turned.data(), 1, turned.size(), f);
+        std::fclose(f);
+        return out;
+    }();
+    return path;
+}
+
+// The game's load of that photo: both copies of the upright picture.
+void BM_JpegTurnedLoad(benchmark::State& state) {
+    const std::string& path = turnedPhoto();
+    for (auto _ : state) {
+        PictureCopies copies = loadPictureCopies(path);
+        benchmark::DoNotOptimize(copies.source.data());
+    }
+    state.SetLabel("progressive, EXIF orientation 6");
+}
+BENCHMARK(BM_JpegTurnedLoad)->Unit(benchmark::kMillisecond);
 
 void kindsAndSizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"kind", "mp"});

@@ -131,5 +131,57 @@ TEST(CmykJpeg, EveryKindComesOutAsItsInksInRgb) {
     }
 }
 
+Bitmap fromPnm(const test::Pnm& pnm) {
+    Bitmap out = Bitmap::uninitialised(pnm.width, pnm.height);
+    for (int y = 0; y < pnm.height; ++y)
+        for (int x = 0; x < pnm.width; ++x) {
+            const uint8_t* s = pnm.at(x, y);
+            out.setPixel(x, y, rgb(s[0], s[1], s[2]));
+        }
+    return out;
+}
+
+// A file as ImageMagick writes CMYK, shown as ImageMagick shows it: the
+// same RGB but for its rounding where ours, as Qt's, truncates.
+TEST(CmykJpeg, ImageMagicksFileComesOutAsImageMagickShowsIt) {
+    TempFolder dir;
+    const std::string ppm = dir.file("pattern.ppm");
+    const std::string cmyk = dir.file("cmyk.jpg");
+    const std::string shown = dir.file("shown.ppm");
+    test::writePpm(ppm, test::testPattern(40, 30));
+    ASSERT_EQ(test::run("convert " + test::quoted(ppm) + " -colorspace CMYK " + test::quoted(cmyk)),
+              0)
+        << "needs ImageMagick's convert";
+    ASSERT_EQ(
+        test::run("convert " + test::quoted(cmyk) + " -colorspace sRGB " + test::quoted(shown)), 0);
+    EXPECT_LE(largestDifference(decodeJpeg(bytesOf(cmyk)), fromPnm(test::readPnm(shown))), 1);
+}
+
+// The load, the open dialog's preview, reduced or not, and a screen of 256
+// colours take them as they take any JPEG.
+TEST(CmykJpeg, ThePreviewAndTheQuantiserTakeThemToo) {
+    TempFolder dir;
+    const std::string path = dir.file("print.jpg");
+    test::writeBytes(path, printJpeg(JCS_YCCK, true));
+    const Bitmap whole = decodeJpeg(bytesOf(path));
+    EXPECT_EQ(loadPictureFile(path), whole);
+
+    PictureSize size;
+    EXPECT_EQ(decodePreview(path, 48, 32, &size), whole);
+    EXPECT_EQ(size.width, 48);
+    EXPECT_EQ(size.height, 32);
+    // A quarter each way: the library's reduction, then nothing to fit.
+    const Bitmap quarter = decodePreview(path, 12, 8);
+    EXPECT_EQ(quarter.width(), 12);
+    EXPECT_EQ(quarter.height(), 8);
+    EXPECT_LE(largestDifference(quarter, decodeJpegReduced(bytesOf(path), 12, 8)), 0);
+
+    const Bitmap quantised = loadPictureFile(path, 8);
+    const std::set<Rgb> colours(quantised.data(), quantised.data() + quantised.pixelCount());
+    EXPECT_LE(colours.size(), 236u);
+    EXPECT_GT(colours.size(), 8u) << "the inks' mixtures, dithered";
+    EXPECT_EQ(quantised.width(), 48);
+}
+
 } // namespace
 } // namespace zuv

@@ -155,6 +155,9 @@ TEST_F(PictureDump, EveryNameGoesToTheReaderTheGamePicks) {
     const std::string png = dir.file("pattern.png");
     ASSERT_EQ(run("convert " + quoted(ppm) + " PNG24:" + quoted(png)), 0);
     files.push_back(png);
+    const std::string print = dir.file("print.jpg"); // CMYK, as print shops have them
+    ASSERT_EQ(run("convert " + quoted(ppm) + " -colorspace CMYK " + quoted(print)), 0);
+    files.push_back(print);
 
     for (const std::string& file : files) {
         std::string message;
