@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
-#include <utility>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>

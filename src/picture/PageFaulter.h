@@ -9,8 +9,8 @@
 namespace zuv {
 
 // Maps large pictures' pages in on another core while a decoder fills them
-// from the top: a fresh 24-megapixel bitmap otherwise costs the decoding
-// thread some 25 000 page faults. The helper only asks the kernel to fault
+// from the top: otherwise the decoding thread takes a page fault every
+// 4 KiB of a fresh bitmap, a large part of a photo's load. The helper only asks the kernel to fault
 // the pages in for writing and never touches the pixels, so it can't race
 // with the decoder. On kernels before Linux 5.14, which lack
 // MADV_POPULATE_WRITE, the first call fails and the helper simply stops.
