@@ -7,6 +7,7 @@
 #include "board/Block.h"
 #include "board/Board.h"
 #include "board/Random.h"
+#include "picture/PictureCopies.h"
 #include "play/BlockCursor.h"
 #include "play/FileSystem.h"
 #include "play/Game.h"
@@ -202,6 +203,9 @@ private:
 
     // The picture at full size, never drawn on; the game's rules and state.
     Bitmap FSource;
+    // The pictures a load replaced, freed once the new one has had its look:
+    // giving a photo's memory back takes the kernel a while.
+    PictureCopies replaced_;
     std::unique_ptr<Game> game_;
 };
 

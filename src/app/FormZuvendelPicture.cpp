@@ -88,8 +88,8 @@ bool TFormZuvendel::TakePicture(std::string FileName) {
             std::throw_with_nested(ErrorInFile(FileName));
         }
     }();
-    FSource = std::move(picture.source);
-    Image1->setPicture(std::move(picture.canvas));
+    replaced_ = {std::exchange(FSource, std::move(picture.source)),
+                 Image1->setPicture(std::move(picture.canvas))};
     const std::optional<PictureId> id = identifyPicture(FileName);
     game_->TakePicture(id ? *id : PictureId{FileName}, platform_.tickCount());
     ShowFocusFrame();  // no blocks, no frame
@@ -106,6 +106,7 @@ void TFormZuvendel::ShowAndShuffle() {
     // clicked or typed meanwhile was aimed at a board not yet there.
     repaint();
     platform_.sleep(1000);
+    replaced_ = {};
     platform_.dropQueuedInput();
     mmRandomizeClick(this);
 }
