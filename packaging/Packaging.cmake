@@ -93,8 +93,9 @@ set(CPACK_PACKAGE_DESCRIPTION [=[
 Zuvendel kirakó cuts a picture into rectangular blocks of different sizes
 and scrambles them by swaps that stretch each piece into the other block.
 Swap blocks two clicks at a time until the picture is whole again.
-The game comes with pictures of its own and also opens Windows bitmaps and
-JPEG files. The interface is Hungarian.]=])
+The game comes with pictures of its own and also opens the player's photos
+and pictures: JPEG, HEIC, AVIF, PNG, WebP, GIF, TIFF, Windows bitmaps and
+more. The interface is Hungarian.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -42,7 +42,7 @@ fi
 
 depends=$(field Depends)
 echo "Depends: $depends"
-for p in libqt6widgets6 libjpeg62-turbo libexif12 qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-liberation2 qt6-image-formats-plugins; do
+for p in libqt6widgets6 libjpeg62-turbo libexif12 libheif1 qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-liberation2 qt6-image-formats-plugins; do
   # The whole name, bare or with a version constraint.
   grep -Eq "(^|, )$p( \(|,|$)" <<< "$depends" || { echo "Depends lacks $p"; fail=1; }
 done
