@@ -112,7 +112,7 @@ void accumulateSse2(int16_t* acc, const Rgb* row, const uint8_t* mask, int32_t n
 
 // Two columns per multiply-add; a pair reads one column beyond an odd
 // count, with weight 0.
-Sums weighSse2(const int16_t* acc, const int16_t* wt, int32_t cn) {
+__m128i weighSse2(const int16_t* acc, const int16_t* wt, int32_t cn) {
     __m128i sum = _mm_setzero_si128();
     for (int32_t k = 0; k < cn; k += 2) {
         const uint32_t w0 = uint16_t(wt[k]);
@@ -121,9 +121,7 @@ Sums weighSse2(const int16_t* acc, const int16_t* wt, int32_t cn) {
         v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
         sum = _mm_add_epi32(sum, _mm_madd_epi16(v, _mm_set1_epi32(int(w0 | (w1 << 16)))));
     }
-    alignas(16) Sums s;
-    _mm_store_si128(reinterpret_cast<__m128i*>(s.data()), sum);
-    return s;
+    return sum;
 }
 #endif
 
@@ -150,13 +148,30 @@ void accumulateRow(Path path, bool first, int16_t* acc, const Rgb* row, const ui
         accumulateOn<false, false>(path, acc, row, mask, n, w, records, x0);
 }
 
-inline Sums weigh(Path path, const int16_t* acc, const int16_t* wt, int32_t cn) {
+// The sums of a view pixel; true with the pixel itself in `out` where
+// nothing but picture pixels lie under it (nearly every pixel).
+template <Path kPath>
+bool weigh(const int16_t* acc, const int16_t* wt, int32_t cn, Sums& s, Rgb& out) {
 #ifdef ZUV_VIEW_SSE2
-    if (path == Path::Sse2)
-        return weighSse2(acc, wt, cn);
+    if constexpr (kPath == Path::Sse2) {
+        const __m128i sum = weighSse2(acc, wt, cn);
+        if (_mm_cvtsi128_si32(_mm_shuffle_epi32(sum, 0xFF)) == kOpaque) {
+            __m128i v = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(kRound)), kShift);
+            v = _mm_packs_epi32(v, v);
+            out = Rgb(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+            return true;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.data()), sum);
+        return false;
+    }
 #endif
-    (void)path;
-    return weighPlain(acc, wt, cn);
+    s = weighPlain(acc, wt, cn);
+    if (s[3] != kOpaque)
+        return false;
+    out = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        out |= uint32_t(std::min(255, (s[i] + kRound) >> kShift)) << (8 * i);
+    return true;
 }
 
 // Runs work(0 … count − 1) on up to `threads` threads of its own and
@@ -227,8 +242,10 @@ void ReducedView::setSizes(int32_t pictureWidth, int32_t pictureHeight, int32_t 
                            int32_t viewHeight) {
     columns_.build(pictureWidth, viewWidth);
     rows_.build(pictureHeight, viewHeight);
+    // Not filled: every pixel is worked out before the view shows (the
+    // control marks all of a new view stale), and a refit comes often.
     if (view_.width() != viewWidth || view_.height() != viewHeight)
-        view_ = Bitmap::filled(viewWidth, viewHeight, kWhite);
+        view_ = Bitmap::uninitialised(viewWidth, viewHeight);
 }
 
 Rect ReducedView::viewRectOf(const Rect& r) const {
@@ -346,28 +363,28 @@ void ReducedView::accumulate(const Bitmap& canvas, const uint8_t* lines, int32_t
     }
 }
 
-Rgb ReducedView::weighColumns(const Bitmap& canvas, const int16_t* acc, int32_t sx0, int32_t j,
-                              int32_t ox) const {
-    const std::size_t c = std::size_t(ox);
-    const int32_t f = columns_.first[c] - sx0, cn = columns_.count[c];
-    const Sums s =
-        weigh(path_, acc + 4 * std::size_t(f), columns_.weight.data() + columns_.offset[c], cn);
-    if (s[3] == kOpaque) {
-        Rgb v = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            v |= uint32_t(std::min(255, (s[i] + kRound) >> kShift)) << (8 * i);
-        return v;
+template <Path kPath>
+void ReducedView::weighRow(const Bitmap& canvas, const int16_t* acc, int32_t sx0, int32_t j,
+                           int32_t left, int32_t right, Rgb* out) const {
+    const std::size_t rj = std::size_t(j);
+    for (int32_t ox = left; ox < right; ++ox) {
+        const std::size_t c = std::size_t(ox);
+        const int32_t f = columns_.first[c] - sx0, cn = columns_.count[c];
+        Sums s;
+        if (weigh<kPath>(acc + 4 * std::size_t(f), columns_.weight.data() + columns_.offset[c], cn,
+                         s, out[ox]))
+            continue;
+        if (s[3] == 0) {
+            // Nothing but lines under it: the pixel at its centre.
+            out[ox] = canvas.pixel(sx0 + f + cn / 2, rows_.first[rj] + rows_.count[rj] / 2);
+        } else {
+            const int32_t a = s[3];
+            const auto channel = [&](std::size_t i) {
+                return uint32_t(std::min(255, (s[i] * 255 + a / 2) / a)) << (8 * i);
+            };
+            out[ox] = 0xFF000000u | channel(0) | channel(1) | channel(2);
+        }
     }
-    if (s[3] == 0) {
-        // Nothing but lines under it: the pixel at its centre.
-        const std::size_t rj = std::size_t(j);
-        return canvas.pixel(sx0 + f + cn / 2, rows_.first[rj] + rows_.count[rj] / 2);
-    }
-    const int32_t a = s[3];
-    const auto channel = [&](std::size_t i) {
-        return uint32_t(std::min(255, (s[i] * 255 + a / 2) / a)) << (8 * i);
-    };
-    return 0xFF000000u | channel(0) | channel(1) | channel(2);
 }
 
 void ReducedView::refreshRows(const Bitmap& canvas, const uint8_t* lines, const Rect& r,
@@ -386,8 +403,10 @@ void ReducedView::refreshRows(const Bitmap& canvas, const uint8_t* lines, const 
         records.clear();
         accumulate(canvas, lines, j, sx0, n, acc.data(), records);
         Rgb* out = view_.row(j);
-        for (int32_t ox = r.left; ox < r.right; ++ox)
-            out[ox] = weighColumns(canvas, acc.data(), sx0, j, ox);
+        if (path_ == Path::Sse2)
+            weighRow<Path::Sse2>(canvas, acc.data(), sx0, j, r.left, r.right, out);
+        else
+            weighRow<Path::Plain>(canvas, acc.data(), sx0, j, r.left, r.right, out);
 
         // The lines whose pixels' centres lie in this view row: a pick's
         // colour wins over the black outlines it meets.

@@ -30,7 +30,8 @@ public:
     Path path() const { return path_; }
 
     // A view of viewWidth × viewHeight pixels (each at most the picture's and
-    // at least 1) of a picture of the given size.
+    // at least 1) of a picture of the given size; a view of a new size holds
+    // nothing meaningful until it is refreshed.
     void setSizes(int32_t pictureWidth, int32_t pictureHeight, int32_t viewWidth,
                   int32_t viewHeight);
     const Bitmap& bitmap() const { return view_; }
@@ -66,9 +67,10 @@ private:
     // View row j's source rows summed into acc, column by column.
     void accumulate(const Bitmap& canvas, const uint8_t* lines, int32_t j, int32_t sx0, int32_t n,
                     int16_t* acc, std::vector<std::pair<int32_t, Rgb>>& records) const;
-    // View pixel ox of row j from the row sums.
-    Rgb weighColumns(const Bitmap& canvas, const int16_t* acc, int32_t sx0, int32_t j,
-                     int32_t ox) const;
+    // View pixels [left, right) of row j from the row sums, into out.
+    template <Path kPath>
+    void weighRow(const Bitmap& canvas, const int16_t* acc, int32_t sx0, int32_t j, int32_t left,
+                  int32_t right, Rgb* out) const;
 
     Axis columns_, rows_;
     Bitmap view_; // refresh's threads write view pixels of their own each
