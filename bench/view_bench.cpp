@@ -3,7 +3,8 @@
 // view it gets on a 1920 × 1080 screen (1620 × 1080, aspect kept), against
 // one memcpy of the picture (BM_Memcpy/mp:24); and the picture control's
 // repaint after a pair, reduced copy included, against a memcpy of the
-// canvas pixels the pair changed.
+// canvas pixels the pair changed; and the refit of the view to a new window
+// size.
 #include "BenchPictures.h"
 #include "app/PictureControl.h"
 #include "app/ReducedView.h"
@@ -172,6 +173,25 @@ void BM_ReducedPairMemcpy(benchmark::State& state) {
     state.counters["pixels"] = double(s.pairPixels());
 }
 
+// A refit for a new window size: the view of the 24-megapixel game made
+// anew for the room the window gives (two sizes a drag passes through, in
+// turn) and painted whole, against a memcpy of the picture.
+void BM_RefitOnResize(benchmark::State& state) {
+    static ReducedScreen* s = new ReducedScreen; // a control of its own
+    const QSize rooms[] = {QSize(kViewWidth, kViewHeight), QSize(1500, 1000)};
+    int turn = 0;
+    for (auto _ : state) {
+        const QSize room = rooms[turn++ % 2];
+        const double scale = std::min(double(room.width()) / s->source.width(),
+                                      double(room.height()) / s->source.height());
+        const QSize view(int(s->source.width() * scale), int(s->source.height() * scale));
+        state.SetIterationTime(secondsOf([&] {
+            s->control->setView(view, room);
+            s->paintNow();
+        }));
+    }
+}
+
 BENCHMARK(BM_ReduceWhole)
     ->ArgName("threads")
     ->Arg(1)
@@ -179,6 +199,7 @@ BENCHMARK(BM_ReduceWhole)
     ->Arg(8)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefitOnResize)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReducedRepaintAfterPair)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReducedPairBookkeeping)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReducedPairMemcpy)->Unit(benchmark::kMillisecond);

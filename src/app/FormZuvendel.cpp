@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 namespace zuv {
 
@@ -60,9 +61,14 @@ public:
         update();
     }
     const QString& hint() const { return hint_; }
+    std::function<void()> onResized;
 
 protected:
-    void resizeEvent(QResizeEvent*) override { placeBar(); }
+    void resizeEvent(QResizeEvent*) override {
+        placeBar();
+        if (onResized)
+            onResized();
+    }
     void paintEvent(QPaintEvent*) override {
         if (hint_.isEmpty())
             return;
@@ -89,18 +95,18 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
     : QMainWindow(parent), OpenDialog(&chooser), platform_(platform),
       gameFolder_(gameFilesFolder()) {
     setWindowTitle(QStringLiteral("Zuvendel kirakó"));
-    // A fixed single border: no resizing by dragging. X11 and Wayland window
-    // managers refuse to maximise a window whose size is fixed, so the
-    // maximise button would do nothing: it is left out (CustomizeWindowHint
-    // keeps Qt from adding it back). The font is the application's, set
-    // once for this window, its menus and the dialogs alike.
+    // The player may resize and maximise the window (or take the whole
+    // screen with F11): the view refits whatever size it gets. The font is
+    // the application's, set once for this window, its menus and the
+    // dialogs alike.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true); // pictures dropped from a file manager
 
     buildLayout();
     buildMenu();
+    buildWindowActions();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -117,8 +123,8 @@ TFormZuvendel::TFormZuvendel(Platform& platform, PictureChooser& chooser, QWidge
     // device pixels).
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     layoutClient();
-    lockedSize_ = size();
-    lockClientSize(true);
+    // Never so narrow that the menu or a status panel is cut.
+    client_->setMinimumSize(ClientMinimumWidth(), kBarHeight);
     const QSizeF screen = QSizeF(platform_.screenSize()) / devicePixelRatioF();
     move(int(screen.width() - width()) / 2, int(screen.height() - height()) / 2);
 }
@@ -198,6 +204,7 @@ void TFormZuvendel::buildLayout() {
     };
     Bar->raise(); // the status bar covers the picture where they overlap
     client->bar = Bar;
+    client->onResized = [this] { QueueRefit(); };
 }
 
 void TFormZuvendel::buildMenu() {
@@ -290,15 +297,6 @@ void TFormZuvendel::layoutClient() {
     static_cast<ClientArea*>(client_)->placeBar();
 }
 
-void TFormZuvendel::lockClientSize(bool locked) {
-    if (locked) {
-        setFixedSize(lockedSize_);
-    } else {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
-}
-
 bool TFormZuvendel::event(QEvent* e) {
     // Sent to the window and then to its children when it moves to another
     // screen (Qt 6.4 has no event of its own for a new pixel ratio).
@@ -353,11 +351,8 @@ void TFormZuvendel::Start() {
 }
 
 void TFormZuvendel::changeEvent(QEvent* e) {
-    // The border is fixed, yet a window manager may still maximise the
-    // window (a tiling one does): the game keeps its picture at the top left
-    // and the status bar follows the bottom edge.
     if (e->type() == QEvent::WindowStateChange)
-        lockClientSize(!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
+        FollowWindowState();
     QMainWindow::changeEvent(e);
 }
 

@@ -160,9 +160,22 @@ private:
     // The narrowest client area (logical) that shows the menu bar and all
     // three status panels whole.
     int ClientMinimumWidth();
+    // The view of a picture by the load's rule for room of that many device
+    // pixels: whole device pixels per picture pixel as far as they fit and
+    // the density allows, else the largest reduction, aspect kept.
+    QSize ViewFor(int pictureWidth, int pictureHeight, QSize room);
     // Puts the window's outer top-left corner at a point (logical pixels)
-    // and gives it an outer size in device pixels, fixed from then on.
+    // and gives it an outer size in device pixels.
     void SetOuterBounds(QPoint topLeft, QSize deviceSize);
+    // The window's size as the player makes it (FormZuvendelWindow.cpp):
+    // the view refits the client area above the status bar, once for any
+    // number of sizes the window passed through meanwhile.
+    void buildWindowActions();
+    void QueueRefit();
+    void RefitView();
+    void ToggleFullScreen();
+    void FollowWindowState();
+    bool Zoomed() const; // maximised or full screen
     // On a screen of another pixel ratio the picture keeps one picture pixel
     // per device pixel; the window follows its new logical size.
     void FollowPixelRatio();
@@ -181,7 +194,6 @@ private:
     void ShowFocusFrame(); // where the keyboard cursor is, if it is shown
     void buildLayout();
     void buildMenu();
-    void lockClientSize(bool locked);
     void layoutClient();
 
     Platform& platform_;
@@ -189,11 +201,16 @@ private:
     Choices remembered_;
     QActionGroup* levelGroup_ = nullptr;
     QWidget* client_ = nullptr;
-    QSize lockedSize_;
     bool firstLookPending_ = false; // the start-up picture waits for the window to show
     // A press that only brings the window to the front is no press on the
     // board: the activation's tick, while its click may still come.
     std::optional<uint32_t> activatedAt_;
+    QSize fittedView_; // the view the window was last fitted to…
+    QSize fittedRoom_; // …and the room above the status bar it had then
+    bool refitQueued_ = false;
+    bool maximisedBeforeFullScreen_ = false;
+    QAction* fullScreen_ = nullptr;
+    QAction* leaveFullScreen_ = nullptr;
     qreal pixelRatio_ = 1; // of the screen the window was last on
     QRect screenArea_;     // the available area the window was last fitted to
     Random random_;

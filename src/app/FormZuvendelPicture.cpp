@@ -140,6 +140,11 @@ void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
     const QRect area = platform_.availableArea(screen());
     screenArea_ = area;
     const QSize view = ChooseView(pictureWidth, pictureHeight, area.size());
+    // A maximised or full-screen window keeps its size: the view refits it.
+    if (Zoomed()) {
+        RefitView();
+        return;
+    }
     const QSize size = OuterSizeFor(view.width(), view.height(), area.size());
     const int x = area.x() + std::max(0, (area.width() - size.width()) / 2);
     const int y = area.y() + std::max(0, (area.height() - size.height()) / 2);
@@ -155,15 +160,23 @@ constexpr int kLeastViewHeight = 15 * 4;
 QSize TFormZuvendel::ChooseView(int pictureWidth, int pictureHeight, QSize area) {
     if (pictureWidth <= 0 || pictureHeight <= 0)
         return QSize(0, 0);
-    const qreal ratio = devicePixelRatioF();
     const QSize chrome = ChromeSize();
-    const int64_t roomWidth = area.width() - chrome.width();
-    const int64_t roomHeight =
-        area.height() - chrome.height() - int(std::lround(Bar->height() * ratio));
+    const int bar = int(std::lround(Bar->height() * devicePixelRatioF()));
+    const QSize view =
+        ViewFor(pictureWidth, pictureHeight,
+                QSize(area.width() - chrome.width(), area.height() - chrome.height() - bar));
+    Image1->setView(view, QSize(ClientMinimumWidth(), 0));
+    // The window is made to fit this: the view stays while it does.
+    fittedView_ = view;
+    fittedRoom_ = Image1->size();
+    return view;
+}
+
+QSize TFormZuvendel::ViewFor(int pictureWidth, int pictureHeight, QSize room) {
+    const qreal ratio = devicePixelRatioF();
+    const int64_t roomWidth = room.width(), roomHeight = room.height();
     const int64_t w = pictureWidth, h = pictureHeight;
     const auto fits = [&](int64_t k) { return w * k <= roomWidth && h * k <= roomHeight; };
-    const int leastWidth = ClientMinimumWidth();
-    QSize view;
     if (fits(1)) {
         // Whole device pixels per picture pixel, as many as the screen's
         // density gives: the same physical size as on an ordinary screen.
@@ -173,21 +186,18 @@ QSize TFormZuvendel::ChooseView(int pictureWidth, int pictureHeight, QSize area)
             ++k;
         // A tiny picture grows by the least whole factor that fills the
         // menu's and panels' width and keeps its cells playable.
-        const int64_t leastDevice = int64_t(std::ceil(leastWidth * ratio));
+        const int64_t leastDevice = int64_t(std::ceil(ClientMinimumWidth() * ratio));
         const int64_t wanted =
             std::max({k, (leastDevice + w - 1) / w, (int64_t(kLeastViewHeight) + h - 1) / h});
         while (k < wanted && fits(k + 1))
             ++k;
-        view = QSize(int(w * k), int(h * k));
-    } else {
-        // The largest reduction that shows the whole picture, aspect kept.
-        const double s = std::min(double(std::max<int64_t>(1, roomWidth)) / double(w),
-                                  double(std::max<int64_t>(1, roomHeight)) / double(h));
-        view = QSize(int(std::clamp<double>(std::floor(double(w) * s), 1, double(w))),
-                     int(std::clamp<double>(std::floor(double(h) * s), 1, double(h))));
+        return QSize(int(w * k), int(h * k));
     }
-    Image1->setView(view, QSize(leastWidth, 0));
-    return view;
+    // The largest reduction that shows the whole picture, aspect kept.
+    const double s = std::min(double(std::max<int64_t>(1, roomWidth)) / double(w),
+                              double(std::max<int64_t>(1, roomHeight)) / double(h));
+    return QSize(int(std::clamp<double>(std::floor(double(w) * s), 1, double(w))),
+                 int(std::clamp<double>(std::floor(double(h) * s), 1, double(h))));
 }
 
 QSize TFormZuvendel::ChromeSize() {
@@ -236,16 +246,9 @@ void TFormZuvendel::SetOuterBounds(QPoint topLeft, QSize deviceSize) {
     const qreal ratio = devicePixelRatioF();
     const auto logical = [ratio](int d) { return int(std::ceil(d / ratio)); };
     const QMargins frame = FrameMargins();
-    const int frameLeft = frame.left();
-    const int frameTop = frame.top();
-    const int frameWidth = frame.left() + frame.right();
-    const int frameHeight = frame.top() + frame.bottom();
-    lockedSize_ =
-        QSize(logical(deviceSize.width()) - frameWidth, logical(deviceSize.height()) - frameHeight);
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        lockClientSize(true);
-    setGeometry(topLeft.x() + frameLeft, topLeft.y() + frameTop, lockedSize_.width(),
-                lockedSize_.height());
+    setGeometry(topLeft.x() + frame.left(), topLeft.y() + frame.top(),
+                logical(deviceSize.width()) - frame.left() - frame.right(),
+                logical(deviceSize.height()) - frame.top() - frame.bottom());
     layoutClient();
 }
 
@@ -266,8 +269,11 @@ void TFormZuvendel::FollowPixelRatio() {
     const QRect area = platform_.availableArea(screen());
     screenArea_ = area;
     const QSize view = ChooseView(FSource.width(), FSource.height(), area.size());
-    SetOuterBounds(frameGeometry().topLeft(),
-                   OuterSizeFor(view.width(), view.height(), area.size()));
+    if (Zoomed())
+        RefitView();
+    else
+        SetOuterBounds(frameGeometry().topLeft(),
+                       OuterSizeFor(view.width(), view.height(), area.size()));
 }
 
 void TFormZuvendel::FormDropPicture(QObject*, const std::string& FileName) {

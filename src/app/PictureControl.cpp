@@ -153,6 +153,15 @@ void PictureControl::setView(QSize deviceView, QSize atLeast) {
     update();
 }
 
+void PictureControl::setLeastSize(QSize atLeast) {
+    if (atLeast == atLeast_)
+        return;
+    atLeast_ = atLeast;
+    fitToPicture();
+    unpainted_ = QRegion(rect());
+    update();
+}
+
 bool PictureControl::reduced() const {
     const Bitmap& b = canvas_.bitmap();
     return !b.empty() && (view_.width() < b.width() || view_.height() < b.height());

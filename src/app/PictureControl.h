@@ -43,6 +43,9 @@ public:
     // control becomes as large as the view, and at least `atLeast` (logical
     // pixels), with the view centred in it.
     void setView(QSize deviceView, QSize atLeast = QSize());
+    // Becomes at least `atLeast` (logical pixels) large, the view centred
+    // in it as it is.
+    void setLeastSize(QSize atLeast);
     // The view's size in device pixels (the picture's before any setView).
     QSize viewSize() const { return view_; }
     // Becomes as large as its view again, for a screen of another pixel

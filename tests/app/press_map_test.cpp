@@ -4,12 +4,14 @@
 // outline reaches that block, a press on a drawn line reaches that line's
 // own picture pixel, and a press beside the picture is no press at all.
 #include "GameFixture.h"
+#include "app/StatusBar.h"
 #include "support/BmpFile.h"
 #include "support/TempDir.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <array>
+#include <cmath>
 #include <ostream>
 #include <sstream>
 
@@ -94,7 +96,8 @@ const ViewCase kViews[] = {
     {"PixelForPixel", 300, 200, kScreen, {}},
 };
 
-class PressMap : public GameFixture, public testing::WithParamInterface<ViewCase> {
+// A game in a window under a fake screen, and every device pixel's press.
+class ViewFixture : public GameFixture {
 protected:
     void SetUp() override {
         platform.programPath = dir.folder() + "zuvendel";
@@ -113,7 +116,9 @@ protected:
     TempDir dir;
 };
 
-std::vector<std::string> PressMap::wrongPresses() {
+class PressMap : public ViewFixture, public testing::WithParamInterface<ViewCase> {};
+
+std::vector<std::string> ViewFixture::wrongPresses() {
     PictureControl& control = *w().Image1;
     const Bitmap& canvas = control.canvas().bitmap();
     const int32_t pw = canvas.width(), ph = canvas.height();
@@ -212,6 +217,70 @@ INSTANTIATE_TEST_SUITE_P(Views, PressMap, testing::ValuesIn(kViews),
                              return std::string(i.param.name);
                          });
 
+// The window made another size by the player: the view refits the room
+// above the status bar by the load's rule, centred, and presses still
+// reach what they show.
+struct RoomCase {
+    const char* name;
+    int32_t width, height; // the picture
+    QSize client;          // the window's client area
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const RoomCase kRooms[] = {
+    {"Smaller", 2000, 1500, QSize(700, 500)},
+    {"WiderThanThePicture", 2000, 1500, QSize(1800, 600)},
+    {"TallerThanThePicture", 2000, 1500, QSize(500, 1000)},
+    {"LargerThanThePicture", 800, 500, QSize(1500, 1000)},
+    {"OddSizes", 3001, 1999, QSize(1273, 901)},
+};
+
+// The largest view of the picture with its aspect that the room holds,
+// pixel for pixel at most (the screens here have one device pixel per
+// logical pixel, and no picture here is tiny).
+QSize ruledView(int32_t w, int32_t h, QSize room) {
+    if (w <= room.width() && h <= room.height())
+        return QSize(w, h);
+    const double s = std::min(double(room.width()) / w, double(room.height()) / h);
+    return QSize(int(std::floor(w * s)), int(std::floor(h * s)));
+}
+
+class Refit : public ViewFixture {};
+class Refits : public ViewFixture, public testing::WithParamInterface<RoomCase> {};
+
+TEST_P(Refits, TheViewFillsTheNewRoomAndPressesReachWhatTheyShow) {
+    const RoomCase& c = GetParam();
+    showAndActivate();
+    load({c.name, c.width, c.height, kScreen, {}});
+    w().resize(c.client + (w().size() - w().centralWidget()->size()));
+    QCoreApplication::processEvents();
+    QWidget* client = w().centralWidget();
+    ASSERT_EQ(client->size(), c.client);
+    const QSize room(c.client.width(), c.client.height() - w().Bar->height());
+    const QSize view = ruledView(c.width, c.height, room);
+    EXPECT_EQ(w().Image1->viewSize(), view);
+    EXPECT_EQ(w().Image1->geometry(), QRect(QPoint(0, 0), room));
+    const QPoint origin = w().Image1->viewPosition(0, 0);
+    EXPECT_LE(std::abs(2 * origin.x() + view.width() - room.width()), 1);
+    EXPECT_LE(std::abs(2 * origin.y() + view.height() - room.height()), 1);
+    EXPECT_EQ(w().Bar->geometry(), QRect(0, room.height(), c.client.width(), w().Bar->height()));
+    for (const int32_t side : {10, 1}) {
+        p().maxBlockSide() = side;
+        w().mmRandomizeClick(&w());
+        EXPECT_EQ(wrongPresses().size(), 0u) << "side " << side;
+    }
+    // The game stays in the picture's own pixels.
+    EXPECT_EQ(p().cellWidth(), c.width / 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, Refits, testing::ValuesIn(kRooms),
+                         [](const testing::TestParamInfo<RoomCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // Counts the control's paints.
 class PaintCounter : public QObject {
 public:
@@ -225,7 +294,7 @@ protected:
     }
 };
 
-class PressBeside : public PressMap {};
+class PressBeside : public ViewFixture {};
 
 TEST_F(PressBeside, APressBesideTheNarrowPictureChangesNothing) {
     showAndActivate();
@@ -256,6 +325,77 @@ TEST_F(PressBeside, APressBesideTheNarrowPictureChangesNothing) {
     EXPECT_EQ(p().firstPick(), BlockIndexAt(p().blocks(), 0, mid - origin.y()));
     EXPECT_NE(p().startTick(), 0u);
     w().Image1->removeEventFilter(&counter);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Refit, ADragThroughManySizesRefitsOnceForTheLast) {
+    showAndActivate();
+    load({"drag", 3001, 1999, kScreen, {}});
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    w().Image1->installEventFilter(&counter);
+    const QSize frame = w().size() - w().centralWidget()->size();
+    for (int step = 0; step < 12; ++step)
+        w().resize(QSize(600 + 40 * step, 450 + 25 * step) + frame);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QSize room(600 + 40 * 11, 450 + 25 * 11 - w().Bar->height());
+    EXPECT_EQ(w().Image1->viewSize(), ruledView(3001, 1999, room));
+    EXPECT_LE(counter.paints, 1) << "one reduction for the last size, none for those before";
+    w().Image1->removeEventFilter(&counter);
+}
+
+TEST_F(Refit, FullScreenByItsKeysAndBackByEscape) {
+    showAndActivate();
+    load({"full", 2000, 1500, kScreen, {}});
+    const QRect normal = w().geometry();
+    const QSize fitted = w().Image1->viewSize();
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_F11)};
+    keys += QKeySequence::keyBindings(QKeySequence::FullScreen);
+    for (const QKeySequence& key : keys) {
+        SCOPED_TRACE(key.toString().toStdString());
+        QTest::keySequence(&w(), key);
+        QTRY_VERIFY_WITH_TIMEOUT(w().isFullScreen(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w().centralWidget()->size().width(), 1920, 2000);
+        QCoreApplication::processEvents();
+        const QWidget* client = w().centralWidget();
+        const QSize room(client->width(), client->height() - w().Bar->height());
+        EXPECT_EQ(w().Image1->viewSize(), ruledView(2000, 1500, room));
+        EXPECT_EQ(w().Image1->size(), room);
+        EXPECT_EQ(wrongPresses().size(), 0u);
+        // The same key again, or Escape, gives the window back.
+        if (key == keys.front())
+            QTest::keyClick(&w(), Qt::Key_Escape);
+        else
+            QTest::keySequence(&w(), key);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().isFullScreen(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w().geometry(), normal, 2000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w().Image1->viewSize(), fitted);
+    }
+    // Escape in a window that is not full screen changes nothing.
+    QTest::keyClick(&w(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w().isFullScreen());
+    EXPECT_EQ(w().geometry(), normal);
+}
+
+TEST_F(Refit, ALoadInAMaximisedWindowKeepsItsSizeAndRefits) {
+    showAndActivate();
+    w().showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(w().centralWidget()->width() > 498, 2000);
+    const QRect maximised = w().frameGeometry();
+    load({"max", 3001, 1999, QRect(0, 0, 1280, 1024), {}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w().frameGeometry(), maximised);
+    const QWidget* client = w().centralWidget();
+    const QSize room(client->width(), client->height() - w().Bar->height());
+    EXPECT_EQ(w().Image1->viewSize(), ruledView(3001, 1999, room));
+    EXPECT_EQ(w().Image1->size(), room);
+    EXPECT_EQ(wrongPresses().size(), 0u);
 }
 
 } // namespace

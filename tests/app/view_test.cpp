@@ -192,15 +192,22 @@ TEST_F(View, PairsUpdateTheReducedCopyAsAWholeRedrawWould) {
     }
 }
 
-TEST_F(View, MaximisingKeepsTheReducedView) {
+TEST_F(View, MaximisingRefitsTheReducedViewAndRestoringGivesTheLoadsBack) {
     platform.available = kAvailable;
     showAndActivate();
     p().loadPicture(write("big.bmp", gradient(3000, 2000)));
     const QSize view = w().Image1->viewSize();
     const QRect control = w().Image1->geometry();
     w().showMaximized();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w().Image1->viewSize(), view);
+    QTRY_VERIFY_WITH_TIMEOUT(w().Image1->viewSize().height() > view.height(), 2000);
+    // The largest reduction the maximised room holds, aspect kept.
+    const QWidget* client = w().centralWidget();
+    const QSize room(client->width(), client->height() - w().Bar->height());
+    const double s = std::min(room.width() / 3000.0, room.height() / 2000.0);
+    EXPECT_EQ(w().Image1->viewSize(), QSize(int(3000 * s), int(2000 * s)));
+    EXPECT_EQ(w().Image1->geometry(), QRect(QPoint(0, 0), room));
+    w().showNormal();
+    QTRY_COMPARE_WITH_TIMEOUT(w().Image1->viewSize(), view, 2000);
     EXPECT_EQ(w().Image1->geometry(), control);
 }
 

@@ -42,12 +42,14 @@ TEST_F(WindowTest, IsLaidOutAsDesigned) {
     EXPECT_EQ(w().Bar->geometry(), QRect(0, 391 - 19, 498, 19));
     EXPECT_EQ(w().Bar->font().family(), QStringLiteral("Arial"));
 
-    // Fixed single border: the size can't be dragged and the window can be
-    // minimised; no maximise button, which a fixed size would leave dead.
-    EXPECT_EQ(w().minimumSize(), w().maximumSize());
+    // A border the player may drag, with minimise, maximise and close
+    // buttons; never narrower than the menu and the status panels.
+    EXPECT_LT(w().minimumSize().width(), w().maximumSize().width());
+    EXPECT_LT(w().minimumSize().height(), w().maximumSize().height());
+    EXPECT_GE(w().centralWidget()->minimumWidth(), w().MainMenu1->sizeHint().width());
     EXPECT_TRUE(w().windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(w().windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(w().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w().windowFlags() & Qt::WindowMaximizeButtonHint);
 
     EXPECT_EQ(w().Timer1->interval(), 1000);
     EXPECT_TRUE(w().Timer1->isActive());

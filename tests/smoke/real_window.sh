@@ -83,11 +83,12 @@ case "$sizes" in
   *) echo "the window lacks the game's icon sizes: $sizes"; exit 1 ;;
 esac
 
-# No maximise button, neither drawn (Motif decoration 0x40) nor offered to
-# the window manager (function 0x10): the fixed size would leave it dead.
+# A maximise button, drawn (Motif decoration 0x40) and offered to the window
+# manager (function 0x10), and a border the window manager may resize
+# (function 0x02): the view refits the window's size.
 read -r _ functions decorations _ < <(xprop -id "$wid" _MOTIF_WM_HINTS | tr -d ',' | cut -d= -f2) || true
-if [ -z "${functions:-}" ] || (( functions & 0x10 )) || (( decorations & 0x40 )); then
-  echo "the window offers a maximise button: $(xprop -id "$wid" _MOTIF_WM_HINTS)"; exit 1
+if [ -n "${functions:-}" ] && ! (( (functions & 0x12) == 0x12 && (decorations & 0x40) )); then
+  echo "the window offers no maximise button or resizing: $(xprop -id "$wid" _MOTIF_WM_HINTS)"; exit 1
 fi
 
 [ -n "$shot" ] && import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
