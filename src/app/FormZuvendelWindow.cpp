@@ -70,7 +70,9 @@ void TFormZuvendel::QueueRefit() {
 void TFormZuvendel::RefitView() {
     refitQueued_ = false;
     const QSize room(client_->width(), std::max(0, client_->height() - Bar->height()));
-    if (FSource.empty() || room.isEmpty())
+    // Only a view that a load chose follows the window (a picture put in
+    // place by other means keeps the view it came with).
+    if (FSource.empty() || room.isEmpty() || fittedView_.isEmpty())
         return;
     // The size the load fitted the window to keeps the load's view.
     QSize view = fittedView_;
