@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the four fuzz targets side by side for a bounded time, starting from the
+# Runs the five fuzz targets side by side for a bounded time, starting from the
 # committed corpus, and fails when any finds anything: a crash, a
 # sanitizer report, a unit slower than 5 s, an allocation past 1152 MB or a
 # process past 2 GB. The committed corpus is only read; what the run adds
@@ -22,7 +22,7 @@ export TMPDIR=$work
 pids=()
 # Leaks inside the libraries the readers call, which the game can't mend.
 export LSAN_OPTIONS=suppressions=$(realpath ../tests/lsan.supp):print_suppressions=0
-targets=(bmp jpeg png heif)
+targets=(bmp jpeg png heif kept_game)
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   "$bin/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -max_len=8192 \

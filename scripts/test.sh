@@ -37,6 +37,6 @@ ctest --preset tsan -j "$jobs"
 # side by side, from the committed corpus; any finding fails the run.
 echo "== fuzz build"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target bmp_fuzzer jpeg_fuzzer png_fuzzer heif_fuzzer
+cmake --build --preset fuzz -j "$jobs" --target bmp_fuzzer jpeg_fuzzer png_fuzzer heif_fuzzer kept_game_fuzzer
 echo "== fuzz, 60 s per target"
 bash fuzz/run.sh build-fuzz/bin 60

@@ -139,6 +139,7 @@ QFont TFormZuvendel::windowFont() {
 }
 
 TFormZuvendel::~TFormZuvendel() {
+    reportingErrors([this] { SaveGame(); }); // with its time at the close
     reportingErrors([this] { FormDestroy(this); });
 }
 

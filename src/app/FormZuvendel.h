@@ -53,6 +53,10 @@ public:
     // one-second look starts once the window is on the screen, whether or not
     // it has the focus. With no picture there, the window opens the dialog.
     void Start();
+    // From now on the game in progress and its undo list are kept in
+    // `folder`, and the ones the last run kept there are taken up: the first
+    // undo after this run's first game brings back the board at the close.
+    void KeepGameIn(const std::string& folder);
 
     // Window events.
     void FormCreate(QObject* Sender);
@@ -188,8 +192,10 @@ private:
     bool ShowPictureOf(const PictureId& picture);
     // After an undo or redo: the level's item, the timer and the bar.
     void ShowRestoredGame();
-    // The undo and redo items are enabled only when there is a step to take.
+    // The undo and redo items are enabled only when there is a step to take;
+    // the game is kept as it now stands.
     void UpdateHistoryItems();
+    void SaveGame();
     bool WinSequence();    // true when a new game has started
     void ShowFocusFrame(); // where the keyboard cursor is, if it is shown
     void buildLayout();
@@ -216,7 +222,8 @@ private:
     Random random_;
     BlockCursor keyCursor_;
     PosixFileSystem files_;
-    std::string gameFolder_; // where the best times are kept
+    std::string gameFolder_;                    // where the best times are kept
+    std::optional<std::string> keptGameFolder_; // where the game is kept, if it is
 
     // The picture at full size, never drawn on; the game's rules and state.
     Bitmap FSource;

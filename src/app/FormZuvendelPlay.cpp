@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A game: the shuffle command, clicks, the win, the peek and the status bar.
 #include "FormZuvendel.h"
+#include "GameFiles.h"
 #include "PictureControl.h"
 #include "StatusBar.h"
 #include "play/Clock.h"
+#include "play/KeptGame.h"
 #include "play/StatusTexts.h"
 
 #include <QAction>
@@ -35,7 +37,8 @@ void TFormZuvendel::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModif
     });
     if (!accepted)
         return;
-    UpdateHistoryItems();
+    if (game_->FClickPhase == 0) // a pair ended in a swap
+        UpdateHistoryItems();
     if (game_->IsSolved() && WinSequence())
         return;
     Timer1Timer(this);
@@ -100,6 +103,29 @@ void TFormZuvendel::ShowRestoredGame() {
 void TFormZuvendel::UpdateHistoryItems() {
     mmUndo->setEnabled(game_->FHistory.canUndo());
     mmRedo->setEnabled(game_->FHistory.canRedo());
+    SaveGame();
+}
+
+void TFormZuvendel::KeepGameIn(const std::string& folder) {
+    keptGameFolder_ = folder;
+    std::string note;
+    const std::optional<KeptGame> kept = KeptGameFile(files_, folder).load(note);
+    noteGameFileProblem(note);
+    if (kept)
+        game_->FHistory.assign(kept->undoList());
+    mmUndo->setEnabled(game_->FHistory.canUndo());
+    mmRedo->setEnabled(game_->FHistory.canRedo());
+}
+
+void TFormZuvendel::SaveGame() {
+    if (!keptGameFolder_)
+        return;
+    KeptGame kept{game_->FHistory.undoSteps(), std::nullopt};
+    if (game_->FPlaying)
+        kept.current = game_->Snapshot(platform_.tickCount());
+    std::string note;
+    if (!KeptGameFile(files_, *keptGameFolder_).save(kept, note))
+        noteGameFileProblem(note);
 }
 
 void TFormZuvendel::Timer1Timer(QObject*) {

@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/DisplayGuard.h"
 #include "app/FormZuvendel.h"
+#include "app/GameFiles.h"
 #include "app/OpenPictureDialog.h"
 #include "app/QtPlatform.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
 
     zuv::OpenPictureDialog openDialog;
     zuv::TFormZuvendel FormZuvendel(platform, openDialog);
+    FormZuvendel.KeepGameIn(zuv::gameFilesFolder());
     FormZuvendel.Start();
     return app.exec();
 }

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 using namespace zuv;
 using namespace zuv::test;
@@ -197,6 +198,63 @@ TEST_F(UndoKeys, AGoneOrChangedPictureIsReportedAndChangesNothing) {
     EXPECT_TRUE(platform.boxes.empty());
     EXPECT_EQ(p().source().width(), 153);
     EXPECT_EQ(p().swapCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Two runs of the game, one after the other, keeping the game in one folder.
+class KeptAcrossARestart : public UndoKeys {
+protected:
+    void restart() {
+        form.reset(); // the window closes: the game is kept
+        form = std::make_unique<TFormZuvendel>(platform, chooser);
+        w().KeepGameIn(kept.folder());
+        p().random().setSeed(5);
+        showAndActivate(); // the new run's first game, on b.bmp
+        ASSERT_TRUE(p().playing());
+        ASSERT_EQ(p().source().width(), 122);
+    }
+    TempDir kept;
+};
+
+TEST_F(KeptAcrossARestart, UndoAfterTheNextStartGivesTheBoardAtTheClose) {
+    w().KeepGameIn(kept.folder());
+    clickBlock(0);
+    clickBlock(2);
+    clickBlock(1);
+    clickBlock(3);
+    platform.tick += 42000;
+    const Seen atClose = seen();
+    const uint32_t tickAtClose = platform.tick;
+    restart();
+    ASSERT_TRUE(w().mmUndo->isEnabled());
+    platform.tick += 5000; // the clock stood still while the game was closed
+    const uint32_t seed = p().random().seed();
+    undo();
+    Seen expected = atClose;
+    expected.elapsed = int32_t(tickAtClose - atClose.startTick);
+    expectSeen(expected, "the board at the close");
+    EXPECT_EQ(p().random().seed(), seed);
+    // And back through its swaps, to the game as it started.
+    undo();
+    undo();
+    EXPECT_EQ(p().swapCount(), 0);
+}
+
+TEST_F(KeptAcrossARestart, ADamagedFileIsKeptAsideAndTheGameStartsAsIfThereWereNone) {
+    kept.write("game.txt", std::string("zuvendel-game 1\nundo 1\nswap 500 0\ncurrent none\nend\n"));
+    form.reset();
+    form = std::make_unique<TFormZuvendel>(platform, chooser);
+    w().KeepGameIn(kept.folder());
+    EXPECT_FALSE(w().mmUndo->isEnabled());
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(kept.path()))
+        keptAside |= entry.path().filename().string().rfind("game.txt.damaged", 0) == 0;
+    EXPECT_TRUE(keptAside);
+    p().loadPicture(a);
+    EXPECT_TRUE(p().playing());
 }
 
 } // namespace
