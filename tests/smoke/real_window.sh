@@ -277,6 +277,59 @@ board_shot "$work/picked.png"
 [ "$(differing "$work/before.png" "$work/picked.png")" != 0 ] ||
   { echo "a click on the active window picked nothing"; kill "$pid" "$wm"; exit 1; }
 echo "under openbox: the activating click and the input during the peek were no presses"
+
+# Undo and redo: two swaps, Ctrl+Z twice, Ctrl+Shift+Z, F4, Ctrl+Z; then the
+# window closes, the game starts again and Ctrl+Z brings back the board of
+# the close. Each board is compared with its screenshot, pixel for pixel.
+same_board() { # SHOT WHAT
+  board_shot "$work/now.png"
+  [ "$(differing "$1" "$work/now.png")" = 0 ] ||
+    { echo "$2: the board is not as it was"; kill "$pid" "$wm"; exit 1; }
+}
+xdotool mousemove --window "$wid" $((2 * pw / 3)) $((menu + 2 * ph / 3)) click 1
+sleep 0.5
+board_shot "$work/swap1.png"
+xdotool mousemove --window "$wid" $((pw / 6)) $((menu + 5 * ph / 6)) click 1
+xdotool mousemove --window "$wid" $((5 * pw / 6)) $((menu + ph / 6)) click 1
+sleep 0.5
+board_shot "$work/swap2.png"
+xdotool key ctrl+z
+sleep 0.5
+same_board "$work/swap1.png" "one Ctrl+Z"
+xdotool key ctrl+z
+sleep 0.5
+same_board "$work/before.png" "two Ctrl+Z"
+xdotool key ctrl+shift+z
+sleep 0.5
+same_board "$work/swap1.png" "Ctrl+Shift+Z"
+xdotool key F4
+sleep 0.5
+xdotool key ctrl+z
+sleep 0.5
+same_board "$work/swap1.png" "Ctrl+Z after F4"
+xdotool key ctrl+q
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && { echo "Ctrl+Q did not close the window"; kill "$pid" "$wm"; exit 1; }
+[ -s "$XDG_DATA_HOME/zuvendel/game.txt" ] || { echo "no kept game after the close"; exit 1; }
+"$work/zuvendel" > "$work/out-again.log" 2>&1 &
+pid=$!
+wid=""
+for _ in $(seq 1 200); do
+  wid=$(xdotool search --name '^Zuvendel kirakó$' 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.05
+done
+[ -n "$wid" ] || { echo "no window at the second start"; kill "$wm"; exit 1; }
+sleep 2.5 # its look, then its own new game
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+sleep 0.3
+xdotool key ctrl+z
+sleep 0.5
+same_board "$work/swap1.png" "Ctrl+Z after a new start"
+echo "under openbox: undo and redo through swaps, F4 and a restart gave each board as it was"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 kill "$wm"
