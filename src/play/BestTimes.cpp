@@ -29,43 +29,6 @@ bool better(const BestTime& a, const BestTime& b) {
     return a.swaps < b.swaps;
 }
 
-// A picture's name on one line: backslashes and line breaks escaped.
-std::string escaped(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<std::string> unescaped(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return std::nullopt;
-        if (text[i] == '\\')
-            out += '\\';
-        else if (text[i] == 'n')
-            out += '\n';
-        else if (text[i] == 'r')
-            out += '\r';
-        else
-            return std::nullopt;
-    }
-    return out;
-}
-
 // A count of 1 to 10 plain decimal digits, at most 2^31 - 1.
 std::optional<int32_t> parseCount(const std::string& text) {
     if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0'))
@@ -114,7 +77,7 @@ std::optional<Line> parseLine(const std::string& line) {
     const auto s = parseCount(side);
     const auto secs = parseCount(seconds);
     const auto count = parseCount(swaps);
-    const auto picture = unescaped(line.substr(at));
+    const auto picture = unescapedLine(line.substr(at));
     if (!s || !levelIndex(*s) || !secs || !count || !isDate(date) || !picture)
         return std::nullopt;
     return Line{*s, BestTime{*secs, *count, date, *picture}};
@@ -166,7 +129,8 @@ std::string BestTimes::format() const {
     for (size_t level = 0; level < kLevelSides.size(); ++level)
         for (const BestTime& win : tables_[level])
             body += std::to_string(kLevelSides[level]) + " " + std::to_string(win.seconds) + " " +
-                    std::to_string(win.swaps) + " " + win.date + " " + escaped(win.picture) + "\n";
+                    std::to_string(win.swaps) + " " + win.date + " " + escapedLine(win.picture) +
+                    "\n";
     return body;
 }
 

@@ -20,44 +20,6 @@ constexpr int32_t kMaxBlocks = 225;   // one-cell blocks of the 15 × 15 grid
 constexpr int32_t kMaxCell = 1 << 26; // keeps 15 cells and a pixel inside int32
 constexpr int32_t kMaxLevel = 20;
 
-// A file name on one line: backslashes and line breaks escaped.
-std::string escaped(const std::string& name) {
-    std::string out;
-    for (const char c : name) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<std::string> unescaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return std::nullopt;
-        const char c = text[i];
-        if (c == '\\')
-            out += '\\';
-        else if (c == 'n')
-            out += '\n';
-        else if (c == 'r')
-            out += '\r';
-        else
-            return std::nullopt;
-    }
-    return out;
-}
-
 void appendGame(std::string& out, const GameSnapshot& g) {
     char line[160];
     std::snprintf(line, sizeof line, "game %d %d %d %d %" PRId64 " %zu\n", g.level, g.cellWidth,
@@ -66,7 +28,7 @@ void appendGame(std::string& out, const GameSnapshot& g) {
     out += line;
     std::snprintf(line, sizeof line, "picture %" PRIu64 " %016" PRIx64 " ", g.picture.size,
                   g.picture.hash);
-    out += line + escaped(g.picture.file) + "\n";
+    out += line + escapedLine(g.picture.file) + "\n";
     out += "blocks";
     for (const Block& b : g.blocks)
         out += " " + std::to_string(b.Left) + " " + std::to_string(b.Top) + " " +
@@ -133,7 +95,7 @@ bool readPicture(std::string_view text, PictureId& picture) {
     if (blank == std::string_view::npos || text.size() < blank + 18 || text[blank + 17] != ' ')
         return false;
     std::vector<uint64_t> size, hash;
-    const std::optional<std::string> name = unescaped(text.substr(blank + 18));
+    const std::optional<std::string> name = unescapedLine(text.substr(blank + 18));
     if (!numbers<uint64_t>(text.substr(0, blank), size, 1, 0, UINT64_MAX) ||
         !numbers<uint64_t>(text.substr(blank + 1, 16), hash, 1, 0, UINT64_MAX, 16) || !name)
         return false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zuv {
 
@@ -82,5 +83,10 @@ private:
 
 // "reason (errno text)": a write's or read's failure as the note says it.
 std::string fileErrorText(int error);
+
+// A picture's file name on one line of such a file: backslashes and line
+// breaks escaped; unescaped gives nothing for an escape the writer never makes.
+std::string escapedLine(const std::string& name);
+std::optional<std::string> unescapedLine(std::string_view text);
 
 } // namespace zuv
