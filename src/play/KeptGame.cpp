@@ -33,7 +33,7 @@ void appendGame(std::string& out, const GameSnapshot& g) {
     for (const Block& b : g.blocks)
         out += " " + std::to_string(b.Left) + " " + std::to_string(b.Top) + " " +
                std::to_string(b.Right) + " " + std::to_string(b.Bottom);
-    out += "\narrangement";
+    out += "\ncontents";
     for (const int32_t a : g.arrangement)
         out += " " + std::to_string(a);
     out += "\n";
@@ -155,7 +155,7 @@ bool readGame(Reader& in, std::string_view header, GameSnapshot& g, std::string&
     }
 
     std::vector<int32_t> a;
-    if (!in.next(word, rest) || word != "arrangement" ||
+    if (!in.next(word, rest) || word != "contents" ||
         !numbers<int32_t>(rest, a, n, 0, int32_t(n) - 1)) {
         problem = "a game's arrangement is not valid";
         return false;

@@ -93,19 +93,19 @@ TEST(KeptGame, EveryDamagedOrHostileBodyIsRefused) {
         {"too many blocks", "undo 0\ncurrent\ngame 10 1 1 0 -1 226\n"},
         {"a cell too wide", replaced("game 10 10 10", "game 10 99999999 10")},
         {"a negative swap count", "undo 0\ncurrent\ngame 10 10 10 -5 -1 0\npicture 0 "
-                                  "0000000000000000 \nblocks\narrangement\n"},
+                                  "0000000000000000 \nblocks\ncontents\n"},
         {"a hash too short", replaced(" fedcba9876543210 ", " fedcba98 ")},
         {"a bad escape", replaced("a b\\\\c", "a b\\qc")},
         {"a block outside its grid", "undo 0\ncurrent\ngame 10 1 1 0 -1 1\npicture 0 "
-                                     "0000000000000000 \nblocks 0 0 17 3\narrangement 0\n"},
+                                     "0000000000000000 \nblocks 0 0 17 3\ncontents 0\n"},
         {"an empty block", "undo 0\ncurrent\ngame 10 1 1 0 -1 1\npicture 0 "
-                           "0000000000000000 \nblocks 2 0 2 3\narrangement 0\n"},
+                           "0000000000000000 \nblocks 2 0 2 3\ncontents 0\n"},
         {"a block twice in the arrangement",
          "undo 0\ncurrent\ngame 10 1 1 0 -1 2\npicture 0 0000000000000000 \nblocks 0 0 8 16 "
-         "7 0 16 16\narrangement 1 1\n"},
+         "7 0 16 16\ncontents 1 1\n"},
         {"an arrangement past the blocks",
          "undo 0\ncurrent\ngame 10 1 1 0 -1 1\npicture 0 0000000000000000 \nblocks 0 0 16 "
-         "16\narrangement 1\n"},
+         "16\ncontents 1\n"},
         {"a swap after a win", "undo 1\nswap 0 0\ncurrent none\n"},
         {"lines after the end", good + "current none\n"},
         {"two blanks", replaced("swap ", "swap  ")},
