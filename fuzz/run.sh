@@ -22,7 +22,9 @@ export TMPDIR=$work
 pids=()
 # Leaks inside the libraries the readers call, which the game can't mend.
 export LSAN_OPTIONS=suppressions=$(realpath ../tests/lsan.supp):print_suppressions=0
-targets=(bmp jpeg png heif kept_game)
+# ZUV_FUZZ_TARGETS names fewer, as the test script does while a target has
+# an open finding (fuzz/open-findings).
+read -r -a targets <<< "${ZUV_FUZZ_TARGETS:-bmp jpeg png heif kept_game}"
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   "$bin/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -max_len=8192 \
