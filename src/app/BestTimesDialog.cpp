@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -91,8 +92,12 @@ BestTimesDialog::BestTimesDialog(const BestTimes& times, int32_t side, std::opti
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
     resize(520, 340);
-    if (auto* current = qobject_cast<QTableWidget*>(tabs_->currentWidget()))
+    // The new win has the focus; without one, no cell looks picked out.
+    auto* current = qobject_cast<QTableWidget*>(tabs_->currentWidget());
+    if (current && marked)
         current->setFocus();
+    else
+        buttons->button(QDialogButtonBox::Close)->setFocus();
 }
 
 QTableWidget* BestTimesDialog::table(int32_t side) const {
