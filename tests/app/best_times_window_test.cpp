@@ -52,6 +52,7 @@ struct Seen {
     std::vector<QStringList> rows; // of the open tab
     int selectedRow = -1;
     size_t boxesBefore = 0;
+    std::string focus; // what has the focus when the dialog shows: the table or the close button
 };
 
 class BestTimesWindow : public GameFixture {
@@ -65,6 +66,10 @@ protected:
             s.boxesBefore = platform.boxes.size();
             auto* dialog = qobject_cast<BestTimesDialog*>(d);
             ASSERT_NE(dialog, nullptr);
+            if (QWidget* f = dialog->focusWidget())
+                s.focus = qobject_cast<QPushButton*>(f)    ? "close"
+                          : qobject_cast<QTableWidget*>(f) ? "table"
+                                                           : f->metaObject()->className();
             QTabWidget* tabs = dialog->tabs();
             s.tab = tabs->tabText(tabs->currentIndex());
             for (int i = 0; i < tabs->count(); ++i)
@@ -122,6 +127,7 @@ TEST_F(BestTimesWindow, AWinThatEntersShowsItsLevelsTableWithItMarkedBeforeTheWi
               (QStringList{QStringLiteral("1. (új)"), QStringLiteral("01:05"),
                            QString::number(swaps), seen[0].rows[0][3], QStringLiteral("tó.jpg")}));
     EXPECT_EQ(seen[0].selectedRow, 0);
+    EXPECT_EQ(seen[0].focus, "table") << "the new win has the focus";
     // The win box is the one it always was.
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].caption, QStringLiteral("Memória játék"));
@@ -190,6 +196,7 @@ TEST_F(BestTimesWindow, CtrlIShowsTheTablesOnTheChosenLevelAndADamagedFileIsKept
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].tab, QStringLiteral("Haladó"));
     EXPECT_TRUE(seen[0].rows.empty()) << "the damaged table is not shown";
+    EXPECT_EQ(seen[0].focus, "close");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "best-times.txt"));
     bool keptAside = false;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
@@ -197,6 +204,19 @@ TEST_F(BestTimesWindow, CtrlIShowsTheTablesOnTheChosenLevelAndADamagedFileIsKept
     EXPECT_TRUE(keptAside);
     EXPECT_EQ(w().mmBestTimes->text(), QString::fromUtf8("Legjobb idők…"));
     EXPECT_EQ(w().mmBestTimes->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+}
+
+TEST_F(BestTimesWindow, OpenedFromTheMenuTheCloseButtonHasTheFocusAndNoCellIsPickedOut) {
+    {
+        PosixFileSystem real;
+        BestTimesFile(real, folder.folder()).record(18, 40, 3, "old.jpg");
+    }
+    w().mmLevelClick(w().mmLevel0);
+    w().mmBestTimes->trigger();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].rows.size(), 1u);
+    EXPECT_EQ(seen[0].selectedRow, -1);
+    EXPECT_EQ(seen[0].focus, "close");
 }
 
 TEST(BestTimesDialogAlone, ShowsAnEmptyLevelAsSuchAndClosesWithItsHungarianButton) {
