@@ -104,21 +104,57 @@ int QtPlatform::messageBox(QWidget* owner, const QString& text, const QString& c
 }
 
 namespace {
-// While the game waits for its window's size, a drop would start a load
-// inside the load: it is refused, as while a dialog is open.
-class RefuseDrops : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
-        }
+
+// A drag or a drop: one while the game waits would start a load inside
+// whatever it waits for.
+bool isDragOrDrop(QEvent::Type type) {
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+}
+
+// Whatever reaches the program as input: mouse, keys, wheel, touch, tablet,
+// context menu, and drags and drops.
+bool isInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return isDragOrDrop(type);
     }
+}
+
+// While it lives, the application's events that `dropped` names go nowhere.
+class InputDropper : public QObject {
+public:
+    explicit InputDropper(bool (*dropped)(QEvent::Type)) : dropped_(dropped) {
+        qApp->installEventFilter(this);
+    }
+    ~InputDropper() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override { return dropped_(e->type()); }
+
+private:
+    bool (*dropped_)(QEvent::Type);
 };
+
 } // namespace
 
 void QtPlatform::awaitWindowSize(QWidget* window) {
@@ -142,8 +178,9 @@ void QtPlatform::awaitWindowSize(QWidget* window) {
         std::free(reply);
         return there;
     };
-    RefuseDrops filter;
-    qApp->installEventFilter(&filter);
+    // Mouse and keys wait in the queue (they are excluded below); a drop
+    // is refused, as while a dialog is open.
+    const InputDropper refuseDrops(isDragOrDrop);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (!hasSize() && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
@@ -151,7 +188,6 @@ void QtPlatform::awaitWindowSize(QWidget* window) {
     }
     // The configure and expose events of the new size, so the window knows it.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    qApp->removeEventFilter(&filter);
 }
 
 namespace {
@@ -219,40 +255,6 @@ std::optional<QMargins> requestedFrame(QWidget* window) {
     }
 }
 
-// Whatever reaches the program as input while it is filtered.
-class DropInput : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
 } // namespace
 
 QMargins QtPlatform::frameMargins(QWidget* window) {
@@ -270,10 +272,8 @@ QMargins QtPlatform::frameMargins(QWidget* window) {
 }
 
 void discardQueuedInput() {
-    DropInput filter;
-    qApp->installEventFilter(&filter);
+    const InputDropper dropper(isInput);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    qApp->removeEventFilter(&filter);
 }
 
 void QtPlatform::dropQueuedInput() {

@@ -9,13 +9,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zuv;
 
@@ -161,6 +168,52 @@ TEST(QtPlatform, ClockSeedAndProgramPathAreSane) {
     EXPECT_EQ(path.front(), '/');
     EXPECT_NE(path.find("app_tests"), std::string::npos);
     EXPECT_GT(platform.screenSize().width(), 0);
+}
+
+namespace {
+// Takes in the events that reach it, by type.
+class EventLog : public QWidget {
+public:
+    std::vector<QEvent::Type> seen;
+
+protected:
+    bool event(QEvent* e) override {
+        seen.push_back(e->type());
+        return QWidget::event(e);
+    }
+};
+} // namespace
+
+TEST(QtPlatform, DiscardingQueuedInputDropsEveryInputEventAndDeliversTheRest) {
+    EventLog target;
+    target.setAcceptDrops(true); // else Qt gives it no drag at all
+    QCoreApplication::processEvents(); // its own polish
+    target.seen.clear();
+    QMimeData mime;
+    mime.setText(QStringLiteral("x"));
+    const QPointF at(5, 5);
+    const auto mouse = [&](QEvent::Type t) {
+        return new QMouseEvent(t, at, at, Qt::LeftButton, Qt::LeftButton, {});
+    };
+    const std::vector<QEvent*> input = {
+        mouse(QEvent::MouseButtonPress),
+        mouse(QEvent::MouseButtonRelease),
+        mouse(QEvent::MouseButtonDblClick),
+        mouse(QEvent::MouseMove),
+        new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, {}),
+        new QKeyEvent(QEvent::KeyRelease, Qt::Key_F1, {}),
+        new QKeyEvent(QEvent::ShortcutOverride, Qt::Key_F4, {}),
+        new QWheelEvent(at, at, {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false),
+        new QContextMenuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5)),
+        new QDragEnterEvent(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {}),
+        new QDragMoveEvent(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {}),
+        new QDropEvent(at, Qt::CopyAction, &mime, Qt::LeftButton, {}),
+    };
+    for (QEvent* e : input)
+        QCoreApplication::postEvent(&target, e);
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    discardQueuedInput();
+    EXPECT_EQ(target.seen, std::vector<QEvent::Type>{QEvent::User});
 }
 
 namespace {
