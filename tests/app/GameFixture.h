@@ -5,10 +5,13 @@
 #include "FormZuvendelProbe.h"
 #include "app/Application.h"
 #include "app/PictureControl.h"
+#include "board/Board.h"
+#include "board/Partition.h"
 #include "support/TempDir.h"
 
 #include <QTest>
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -24,6 +27,26 @@ inline Bitmap distinctPicture(int32_t width, int32_t height) {
         for (int32_t x = 0; x < width; ++x)
             b.setPixel(x, y, 0xFF000000u | uint32_t(y * width + x + 1));
     return b;
+}
+
+// A seed whose partition at `side` has a block count that `wanted` accepts
+// on cells of 10 × 10 pixels and whose shuffle leaves the board solved or
+// not, as asked.
+inline uint32_t findSeed(int32_t side, bool (*wanted)(std::size_t), bool solved) {
+    for (uint32_t seed = 1;; ++seed) {
+        Random rng(seed);
+        BlockList blocks;
+        BuildBlocks(15, 15, side, 10, 10, blocks, rng);
+        if (!wanted(blocks.size()))
+            continue;
+        Arrangement a{};
+        Bitmap none;
+        Canvas canvas;
+        ResetArrangement(a, blocks);
+        Board(none, canvas, blocks, a, rng).ShuffleBlocks();
+        if (IsSolved(a, blocks) == solved)
+            return seed;
+    }
 }
 
 // A window under the fake platform, with helpers to put a picture in place

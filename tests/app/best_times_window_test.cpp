@@ -2,8 +2,6 @@
 #include "GameFixture.h"
 #include "app/BestTimesDialog.h"
 #include "app/FormZuvendel.h"
-#include "board/Board.h"
-#include "board/Partition.h"
 #include "play/BestTimes.h"
 #include "support/TempDir.h"
 
@@ -28,20 +26,8 @@ const Bitmap& picture() {
 
 // A seed whose board at `side` starts scrambled.
 uint32_t seedFor(int32_t side) {
-    for (uint32_t seed = 1;; ++seed) {
-        Random rng(seed);
-        BlockList blocks;
-        BuildBlocks(15, 15, side, 10, 10, blocks, rng);
-        if (blocks.size() < 2)
-            continue;
-        Arrangement a{};
-        Bitmap none;
-        Canvas canvas;
-        ResetArrangement(a, blocks);
-        Board(none, canvas, blocks, a, rng).ShuffleBlocks();
-        if (!IsSolved(a, blocks))
-            return seed;
-    }
+    return findSeed(
+        side, [](std::size_t n) { return n >= 2; }, false);
 }
 
 // What the dialog showed while it was up.

@@ -18,25 +18,6 @@ using namespace zuv::test;
 
 namespace {
 
-// A seed whose partition at `side` has a block count that `wanted` accepts
-// and whose shuffle leaves the board solved or not, as asked.
-uint32_t findSeed(int32_t side, bool (*wanted)(std::size_t), bool solved) {
-    for (uint32_t seed = 1;; ++seed) {
-        Random rng(seed);
-        BlockList blocks;
-        BuildBlocks(15, 15, side, 10, 10, blocks, rng);
-        if (!wanted(blocks.size()))
-            continue;
-        Arrangement a{};
-        Bitmap none;
-        Canvas canvas;
-        ResetArrangement(a, blocks);
-        Board(none, canvas, blocks, a, rng).ShuffleBlocks();
-        if (IsSolved(a, blocks) == solved)
-            return seed;
-    }
-}
-
 const Bitmap& picture() {
     static const Bitmap b = distinctPicture(153, 152); // cells 10 × 10, 3 and 2 pixels spare
     return b;
