@@ -14,10 +14,18 @@ endif()
 # checks run and still makes the script exit with a failure.
 
 # ---- Known output ----------------------------------------------------------
+# The whole output for the arguments after `expected`, with nothing on stderr.
+function(expect_output expected)
+  execute_process(COMMAND "${TOOL}" ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(JOIN " " args ${ARGN})
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
+    message(SEND_ERROR "board-dump ${args}: status ${rc}\n--- stdout\n${out}--- expected\n${expected}--- stderr\n${err}")
+  endif()
+endfunction()
+
 # Seed 2, largest side 18, cells of 10 × 8 pixels: the draws of the formula
 # give eight blocks; block 0 is 2 × 13 cells, block 1 spans 10 columns under it.
-execute_process(COMMAND "${TOOL}" 2 18 10 8
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(expected [[
 0 0 21 105
 0 104 101 121
@@ -29,13 +37,9 @@ set(expected [[
 130 88 151 105
 arrangement 4 3 0 5 1 6 2 7
 ]])
-if(NOT rc EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
-  message(SEND_ERROR "board-dump 2 18 10 8: status ${rc}\n--- stdout\n${out}--- expected\n${expected}--- stderr\n${err}")
-endif()
+expect_output("${expected}" 2 18 10 8)
 
 # The largest seed parses as well and gives its own partition.
-execute_process(COMMAND "${TOOL}" 4294967295 18 7 5
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(expected [[
 0 0 106 21
 0 20 71 36
@@ -45,25 +49,17 @@ set(expected [[
 70 20 106 36
 arrangement 1 0 4 3 2 5
 ]])
-if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
-  message(SEND_ERROR "board-dump 4294967295 18 7 5: status ${rc}\n--- stdout\n${out}--- expected\n${expected}")
-endif()
+expect_output("${expected}" 4294967295 18 7 5)
 
 # A game never starts solved. Seed 24 at side 18: the 55 swaps leave both
 # blocks in place, so further swaps drawn below the block count exchange
 # them. Seed 30: the first partition is one block, so it is drawn again.
-execute_process(COMMAND "${TOOL}" 24 18 10 8
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(expected [[
 0 0 141 121
 140 0 151 121
 arrangement 1 0
 ]])
-if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
-  message(SEND_ERROR "board-dump 24 18 10 8: status ${rc}\n--- stdout\n${out}--- expected\n${expected}")
-endif()
-execute_process(COMMAND "${TOOL}" 30 18 10 8
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect_output("${expected}" 24 18 10 8)
 set(expected [[
 0 0 21 49
 0 48 51 65
@@ -79,9 +75,7 @@ set(expected [[
 140 64 151 81
 arrangement 9 7 5 6 0 4 10 2 3 1 8 11
 ]])
-if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
-  message(SEND_ERROR "board-dump 30 18 10 8: status ${rc}\n--- stdout\n${out}--- expected\n${expected}")
-endif()
+expect_output("${expected}" 30 18 10 8)
 
 # ---- Tiling and arrangement ------------------------------------------------
 # Every block lies on cell boundaries, one pixel beyond its last cell, is 1 …
