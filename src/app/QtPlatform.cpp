@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -114,30 +115,29 @@ bool isDragOrDrop(QEvent::Type type) {
 // Whatever reaches the program as input: mouse, keys, wheel, touch, tablet,
 // context menu, and drags and drops.
 bool isInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return isDragOrDrop(type);
-    }
+    static constexpr QEvent::Type kInput[] = {
+        QEvent::MouseButtonPress,
+        QEvent::MouseButtonRelease,
+        QEvent::MouseButtonDblClick,
+        QEvent::MouseMove,
+        QEvent::NonClientAreaMouseButtonPress,
+        QEvent::NonClientAreaMouseButtonRelease,
+        QEvent::NonClientAreaMouseButtonDblClick,
+        QEvent::KeyPress,
+        QEvent::KeyRelease,
+        QEvent::ShortcutOverride,
+        QEvent::Shortcut,
+        QEvent::Wheel,
+        QEvent::TouchBegin,
+        QEvent::TouchUpdate,
+        QEvent::TouchEnd,
+        QEvent::TouchCancel,
+        QEvent::TabletPress,
+        QEvent::TabletRelease,
+        QEvent::ContextMenu,
+    };
+    return std::find(std::begin(kInput), std::end(kInput), type) != std::end(kInput) ||
+           isDragOrDrop(type);
 }
 
 // While it lives, the application's events that `dropped` names go nowhere.
