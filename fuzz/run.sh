@@ -22,7 +22,7 @@ export TMPDIR=$work
 pids=()
 # Leaks inside the libraries the readers call, which the game can't mend.
 export LSAN_OPTIONS=suppressions=$(realpath ../tests/lsan.supp):print_suppressions=0
-# ZUV_FUZZ_TARGETS names fewer, as the test script does while a target has
+# ZUV_FUZZ_TARGETS names fewer, as the test script may while a target has
 # an open finding (fuzz/open-findings).
 read -r -a targets <<< "${ZUV_FUZZ_TARGETS:-bmp jpeg png heif kept_game}"
 for target in "${targets[@]}"; do

@@ -39,7 +39,4 @@ echo "== fuzz build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target bmp_fuzzer jpeg_fuzzer png_fuzzer heif_fuzzer kept_game_fuzzer
 echo "== fuzz, 60 s per target"
-# heif_fuzzer is built but not run here while its finding in
-# fuzz/open-findings is open: a HEIC whose coded stream is far larger than the
-# size it states makes the decoder claim about 2 GB (see fuzz/README.md).
-ZUV_FUZZ_TARGETS="bmp jpeg png kept_game" bash fuzz/run.sh build-fuzz/bin 60
+bash fuzz/run.sh build-fuzz/bin 60

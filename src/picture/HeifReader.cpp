@@ -2,12 +2,15 @@
 #include "HeifReader.h"
 
 #include "FileKind.h"
+#include "HeifItems.h"
 #include "board/Error.h"
 
+#include <algorithm>
 #include <cstring>
 #include <libheif/heif.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zuv {
 
@@ -76,6 +79,99 @@ PictureSize statedSize(const heif_image_handle* handle) {
     return {width, height};
 }
 
+// What the decoders will make, told from the streams' own parameters: a
+// file may state a small picture and carry a stream of a huge one, which
+// the decoder allocates whole. Every coded picture the primary one is made
+// of or carries (its tiles, layers, alpha) must fit the pixel limit and
+// stay within the size its container states, up to the codec's whole
+// blocks; a grid's tiles must cover the grid once, not many times over.
+class DecodingCheck {
+public:
+    DecodingCheck(const HeifItems& items, std::size_t fileBytes)
+        : items_(items), fileBytes_(fileBytes) {}
+
+    void visit(const HeifItem& item, int depth) {
+        if (std::find(visited_.begin(), visited_.end(), item.id) != visited_.end())
+            return;
+        visited_.push_back(item.id);
+        if (depth > kDeepest)
+            throw Error(kNotAPicture);
+        checkSize(item.coded, item.stated);
+        if (item.type == fourCc("grid") || item.type == fourCc("iovl"))
+            checkSize(item.canvas, item.stated);
+        // The decoders are handed every byte of the items' data at once.
+        if (item.dataBytes > fileBytes_ - dataBytes_)
+            throw Error(kNotAPicture);
+        dataBytes_ += item.dataBytes;
+        if (item.type == fourCc("grid"))
+            checkTiles(item);
+        for (const std::vector<uint32_t>* next : {&item.inputs, &item.auxiliaries})
+            for (const uint32_t id : *next)
+                if (const HeifItem* input = items_.find(id))
+                    visit(*input, depth + 1);
+    }
+
+private:
+    static constexpr int kDeepest = 8;
+    static constexpr int64_t kBlock = 64; // HEVC's largest coding block
+
+    static int64_t wholeBlocks(int64_t side) { return (side + kBlock - 1) / kBlock * kBlock; }
+
+    static void checkSize(CodedSize size, CodedSize stated) {
+        if (size.unreadable)
+            throw Error(kNotAPicture);
+        if (size.empty())
+            return;
+        if (!fitsPixelLimit(size.width, size.height))
+            throw Error(kOutOfMemory);
+        // Some writers state the size after the file's own turn: either way
+        // round bounds what is decoded the same.
+        if (!within(size, stated) && !within(size, CodedSize{stated.height, stated.width}))
+            throw Error(kNotAPicture);
+    }
+    static bool within(CodedSize size, CodedSize stated) {
+        return size.width <= wholeBlocks(stated.width) && size.height <= wholeBlocks(stated.height);
+    }
+
+    void checkTiles(const HeifItem& grid) const {
+        const CodedSize canvas = grid.canvas.empty() ? grid.stated : grid.canvas;
+        if (!fitsPixelLimit(canvas.width, canvas.height))
+            throw Error(kOutOfMemory);
+        // Whole tiles cover the grid with at most one tile's overhang.
+        const auto cover = [&](int64_t w, int64_t h) {
+            return (canvas.width + w) * (canvas.height + h);
+        };
+        const int64_t most = cover(wholeBlocks(canvas.width), wholeBlocks(canvas.height));
+        int64_t widest = 0, highest = 0, area = 0;
+        for (const uint32_t id : grid.inputs) {
+            const HeifItem* tile = items_.find(id);
+            if (!tile)
+                continue;
+            const CodedSize size = tile->coded.empty() ? tile->stated : tile->coded;
+            if (size.width > wholeBlocks(canvas.width) || size.height > wholeBlocks(canvas.height))
+                throw Error(kNotAPicture);
+            widest = std::max(widest, size.width);
+            highest = std::max(highest, size.height);
+            area += size.width * size.height;
+            if (area > most) // past any tile size's cover: no need to add more
+                throw Error(kNotAPicture);
+        }
+        if (area > cover(widest, highest))
+            throw Error(kNotAPicture);
+    }
+
+    const HeifItems& items_;
+    uint64_t fileBytes_;
+    uint64_t dataBytes_ = 0; // never past fileBytes_
+    std::vector<uint32_t> visited_;
+};
+
+void checkDecoding(std::span<const uint8_t> file) {
+    const HeifItems items = readHeifItems(file);
+    if (const HeifItem* primary = items.find(items.primary))
+        DecodingCheck(items, file.size()).visit(*primary, 0);
+}
+
 // Interleaved 8-bit samples to the game's pixels; with alpha, over white.
 void copyRows(const uint8_t* plane, int stride, bool alpha, bool premultiplied, Bitmap& out) {
     for (int32_t y = 0; y < out.height(); ++y) {
@@ -112,6 +208,7 @@ Bitmap readHeif(std::span<const uint8_t> file) {
     // Without a stated size the limit can't be checked before decoding.
     if (stated.width <= 0 || stated.height <= 0)
         throw Error(kNotAPicture);
+    checkDecoding(file);
 
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle) != 0;

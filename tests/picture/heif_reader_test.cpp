@@ -2,6 +2,7 @@
 // HEIC, HEIF and AVIF photos through libheif: the names, the pixels, the
 // file's own orientation, transparency on white, and files made to hurt.
 
+#include "JpegTestFiles.h"
 #include "board/Error.h"
 #include "picture/HeifReader.h"
 #include "picture/Orientation.h"
@@ -230,6 +231,42 @@ Bytes missingTile(Bytes file) {
     return file;
 }
 
+// A grid of one tile whose own boxes (its 'ispe' and its data in 'idat')
+// say width x height, far less than the tile, which keeps its size.
+Bytes shrunkenGrid(Bytes file, uint32_t fromWidth, uint32_t fromHeight, uint16_t width,
+                   uint16_t height) {
+    const uint8_t data[] = {0,
+                            0,
+                            0,
+                            0,
+                            uint8_t(fromWidth >> 8),
+                            uint8_t(fromWidth),
+                            uint8_t(fromHeight >> 8),
+                            uint8_t(fromHeight)};
+    const auto at = std::search(file.begin(), file.end(), std::begin(data), std::end(data));
+    if (at == file.end()) {
+        ADD_FAILURE() << "no grid of " << fromWidth << " x " << fromHeight;
+        return file;
+    }
+    at[4] = uint8_t(width >> 8);
+    at[5] = uint8_t(width);
+    at[6] = uint8_t(height >> 8);
+    at[7] = uint8_t(height);
+    for (std::size_t i = 4; i + 16 <= file.size(); ++i)
+        if (std::equal(file.begin() + long(i), file.begin() + long(i) + 4, "ispe") &&
+            file[i + 11] == uint8_t(fromWidth) && file[i + 15] == uint8_t(fromHeight)) {
+            file[i + 10] = uint8_t(width >> 8);
+            file[i + 11] = uint8_t(width);
+            file[i + 14] = uint8_t(height >> 8);
+            file[i + 15] = uint8_t(height);
+        }
+    return file;
+}
+
+Bytes corpusFile(const char* name) {
+    return test::bytesOf(std::string(ZUV_SOURCE_DIR) + "/fuzz/corpus/heif/" + name);
+}
+
 // libheif's own account of the file, read and decoded the plain way.
 std::string libheifsMessage(const Bytes& file) {
     heif_context* context = heif_context_alloc();
@@ -257,6 +294,8 @@ TEST(HeifLimits, HostileFilesAreRefusedAtOnce) {
     HeifEncoding av1;
     av1.codec = HeifCodec::Av1;
     const Bytes avif = encodeHeif(photo(64, 48), av1);
+    const Bytes large = encodeHeif(photo(640, 480)), largeAvif = encodeHeif(photo(640, 480), av1);
+    const Bytes largeGrid = encodeHeif(photo(641, 481));
     struct Case {
         const char* name;
         Bytes file;
@@ -268,6 +307,15 @@ TEST(HeifLimits, HostileFilesAreRefusedAtOnce) {
         {"grid stated 30000 x 9000", stating(grid, 30000, 9000), kOutOfMemory},
         {"stated past libheif's own limit", stating(plain, 60000, 60000), kOutOfMemory},
         {"stated 0 x 0", stating(plain, 0, 0), "Bitmap image is not valid"},
+        // The streams' own sizes, past what the boxes state.
+        {"HEVC stream of 640 x 480 stated 64 x 48", stating(large, 64, 48),
+         "Bitmap image is not valid"},
+        {"AV1 stream of 640 x 480 stated 64 x 48", stating(largeAvif, 64, 48),
+         "Bitmap image is not valid"},
+        {"a tile of 648 x 488 in a grid of 65 x 49", shrunkenGrid(largeGrid, 641, 481, 65, 49),
+         "Bitmap image is not valid"},
+        {"overlay canvas past the limit",
+         corpusFile("regress-overlay-canvas-past-stated-size.heic"), kOutOfMemory},
         {"cut in half", Bytes(plain.begin(), plain.begin() + long(plain.size() / 2)), nullptr},
         {"cut in its boxes", Bytes(plain.begin(), plain.begin() + 60), nullptr},
         {"AVIF cut short", Bytes(avif.begin(), avif.end() - 40), nullptr},
