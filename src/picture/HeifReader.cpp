@@ -10,6 +10,7 @@
 #include <libheif/heif.h>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zuv {
@@ -91,9 +92,8 @@ public:
         : items_(items), fileBytes_(fileBytes) {}
 
     void visit(const HeifItem& item, int depth) {
-        if (std::find(visited_.begin(), visited_.end(), item.id) != visited_.end())
+        if (!visited_.insert(item.id).second)
             return;
-        visited_.push_back(item.id);
         if (depth > kDeepest)
             throw Error(kNotAPicture);
         checkSize(item.coded, item.stated);
@@ -103,12 +103,12 @@ public:
         if (item.dataBytes > fileBytes_ - dataBytes_)
             throw Error(kNotAPicture);
         dataBytes_ += item.dataBytes;
-        if (item.type == fourCc("grid"))
-            checkTiles(item);
         for (const std::vector<uint32_t>* next : {&item.inputs, &item.auxiliaries})
             for (const uint32_t id : *next)
                 if (const HeifItem* input = items_.find(id))
                     visit(*input, depth + 1);
+        if (item.type == fourCc("grid"))
+            checkTiles(item);
     }
 
 private:
@@ -163,7 +163,7 @@ private:
     const HeifItems& items_;
     uint64_t fileBytes_;
     uint64_t dataBytes_ = 0; // never past fileBytes_
-    std::vector<uint32_t> visited_;
+    std::unordered_set<uint32_t> visited_;
 };
 
 void checkDecoding(std::span<const uint8_t> file) {
