@@ -28,7 +28,8 @@ public:
         for (int i = bits - 1; i >= 0; --i) {
             if (count_ % 8 == 0)
                 bytes_.push_back(0);
-            bytes_.back() |= uint8_t((value >> i & 1) << (7 - count_ % 8));
+            const uint64_t bit = i < 64 ? value >> i & 1 : 0; // wide runs are zeros
+            bytes_.back() |= uint8_t(bit << (7 - count_ % 8));
             ++count_;
         }
     }
