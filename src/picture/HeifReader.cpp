@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeifReader.h"
 
-#include "FileKind.h"
 #include "HeifItems.h"
 #include "board/Error.h"
 
@@ -193,11 +192,6 @@ void copyRows(const uint8_t* plane, int stride, bool alpha, bool premultiplied, 
 }
 
 } // namespace
-
-bool isHeifName(std::string_view name) {
-    const std::string extension = asciiUpper(extensionOf(name));
-    return extension == ".HEIC" || extension == ".HEIF" || extension == ".AVIF";
-}
 
 Bitmap readHeif(std::span<const uint8_t> file) {
     const Primary primary = openPrimary(file);

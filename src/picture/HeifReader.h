@@ -5,13 +5,8 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 namespace zuv {
-
-// A name ending in ".heic", ".heif" or ".avif", in any letter case: the
-// photos phones take, read through libheif.
-bool isHeifName(std::string_view name);
 
 // Decodes the primary picture of a HEIF or AVIF file held in memory, turned
 // and mirrored as the file says, a transparent one composed on white.

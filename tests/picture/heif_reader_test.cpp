@@ -100,7 +100,7 @@ TEST(HeifNames, PhoneExtensionsInAnyCase) {
         {"a.heic.jpg", false},   {"a.hei", false},   {"a.avi", false}, {".heic", true},
     };
     for (const auto& [name, heif] : cases)
-        EXPECT_EQ(isHeifName(name), heif) << name;
+        EXPECT_EQ(formatOf(name).reader == PictureReader::Heif, heif) << name;
 }
 
 // The load, the dialog's preview, a drop (through the load) and the
