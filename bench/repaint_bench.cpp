@@ -3,16 +3,10 @@
 // only what the drawing changed, against a repaint of the whole picture.
 // The window is a full-HD screen's worth of picture, all of it visible.
 #include "BenchPictures.h"
-#include "app/PictureControl.h"
-#include "board/Board.h"
-#include "board/Partition.h"
+#include "ScreenGame.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <functional>
 #include <tuple>
 
 namespace zuv::bench {
@@ -22,14 +16,8 @@ namespace {
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 
-struct Screen {
+struct Screen : ScreenGame {
     Bitmap source = touchedBitmap(kWidth, kHeight);
-    QWidget window;
-    PictureControl* control = new PictureControl(&window);
-    BlockList blocks;
-    Arrangement arrangement{};
-    Random rng{20241218u};
-    int32_t a = 0, b = 1;
 
     Screen() {
         const Bitmap& p = photo(6);
@@ -39,30 +27,18 @@ struct Screen {
         control->setPicture(source);
         window.show();
         BuildBlocks(15, 15, 10, kWidth / 15, kHeight / 15, blocks, rng);
-        Board board(source, control->canvas(), blocks, arrangement, rng);
+        Board board = boardOver(source);
         ResetArrangement(arrangement, blocks);
         board.ShuffleBlocksOverPicture();
         board.DrawOutlines();
         std::tie(a, b) = twoLargestBlocks(blocks);
         paintNow();
     }
-    Board board() { return Board(source, control->canvas(), blocks, arrangement, rng); }
-    // Delivers the pending update requests, which paint the dirty region.
-    void paintNow() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
-    }
+    Board board() { return boardOver(source); }
 };
 
-double secondsOf(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The paint that follows a swap of the two largest blocks of a side-10
-// board and the outlines
-// (the drawing itself is not timed).
+// board and the outlines (the drawing itself is not timed).
 void BM_PaintAfterPair(benchmark::State& state) {
     Screen s;
     for (auto _ : state) {
@@ -71,10 +47,7 @@ void BM_PaintAfterPair(benchmark::State& state) {
         board.DrawOutlines();
         state.SetIterationTime(secondsOf([&] { s.paintNow(); }));
     }
-    const Block &ba = s.blocks[std::size_t(s.a)], &bb = s.blocks[std::size_t(s.b)];
-    state.counters["share"] =
-        double(int64_t(ba.width()) * ba.height() + int64_t(bb.width()) * bb.height()) /
-        double(int64_t(kWidth) * kHeight);
+    state.counters["share"] = double(s.pairPixels()) / double(int64_t(kWidth) * kHeight);
 }
 
 // A paint of the whole visible picture, for comparison.
@@ -107,8 +80,7 @@ void BM_ShuffleOnControl(benchmark::State& state) {
         Board board(source, control->canvas(), blocks, arrangement, rng);
         board.ShuffleBlocksOverPicture();
         board.DrawOutlines();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
+        paintPending();
     }
 }
 

@@ -6,18 +6,12 @@
 // canvas pixels the pair changed; and the refit of the view to a new window
 // size.
 #include "BenchPictures.h"
-#include "app/PictureControl.h"
+#include "ScreenGame.h"
 #include "app/ReducedView.h"
-#include "board/Board.h"
-#include "board/Partition.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <tuple>
 
 namespace zuv::bench {
@@ -67,21 +61,9 @@ void BM_ReduceWhole(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(b.pixelCount()));
 }
 
-double secondsOf(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // A 24-megapixel game shown reduced on the real control.
-struct ReducedScreen {
+struct ReducedScreen : ScreenGame {
     const Bitmap& source = photo(24);
-    QWidget window;
-    PictureControl* control = new PictureControl(&window);
-    BlockList blocks;
-    Arrangement arrangement{};
-    Random rng{20241218u};
-    int32_t a = 0, b = 1;
 
     ReducedScreen() {
         window.resize(kViewWidth, kViewHeight);
@@ -91,21 +73,13 @@ struct ReducedScreen {
         BuildBlocks(15, 15, 10, source.width() / 15, source.height() / 15, blocks, rng);
         control->canvas().drawWhole(source);
         ResetArrangement(arrangement, blocks);
-        Board board(source, control->canvas(), blocks, arrangement, rng);
+        Board board = boardOver(source);
         board.ShuffleBlocks();
         board.DrawOutlines();
         std::tie(a, b) = twoLargestBlocks(blocks);
         paintNow();
     }
-    Board board() { return Board(source, control->canvas(), blocks, arrangement, rng); }
-    void paintNow() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
-    }
-    int64_t pairPixels() const {
-        const Block &ba = blocks[std::size_t(a)], &bb = blocks[std::size_t(b)];
-        return int64_t(ba.width()) * ba.height() + int64_t(bb.width()) * bb.height();
-    }
+    Board board() { return boardOver(source); }
 };
 
 // Made once for every repetition and never destroyed: its widgets must not
