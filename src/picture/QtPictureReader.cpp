@@ -104,8 +104,13 @@ struct FileReader {
 const std::vector<std::string>& qtPictureExtensions() {
     static const std::vector<std::string> extensions = [] {
         std::vector<std::string> out;
-        for (const QByteArray& format : QImageReader::supportedImageFormats())
-            out.push_back(asciiLower(format.toStdString()));
+        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+            // An MNG's images may each be larger than its frame, and grow
+            // further by its own chunks: what it decodes to can't be told
+            // before decoding it, so such a name is read as any other.
+            if (asciiLower(format.toStdString()) != "mng")
+                out.push_back(asciiLower(format.toStdString()));
+        }
         return out;
     }();
     return extensions;

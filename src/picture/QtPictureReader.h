@@ -13,7 +13,7 @@ namespace zuv {
 
 // The formats Qt's image plugins read on this system, by the names Qt gives
 // them (lower case, as the extensions of their files): bmp, jpeg, png, gif,
-// webp, tiff and the like.
+// webp, tiff and the like; not MNG, whose decoded size no header bounds.
 const std::vector<std::string>& qtPictureExtensions();
 
 // Decodes a picture file held in memory with Qt's image reader, in the

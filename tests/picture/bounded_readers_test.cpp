@@ -5,6 +5,7 @@
 #include "board/Error.h"
 #include "picture/PictureFile.h"
 #include "picture/Preview.h"
+#include "support/HeifFile.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,58 @@ std::function<void(const std::string&)> junk(char letter) {
     };
 }
 
+// A JPEG 2000 file (signature, header and the codestream's size marker)
+// stating width x height, with no picture data.
+Bytes jpeg2000Stating(uint32_t width, uint32_t height) {
+    auto box = [](const char* type, const Bytes& body) {
+        Bytes out;
+        putBe(out, uint32_t(8 + body.size()));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    Bytes ihdr;
+    putBe(ihdr, height);
+    putBe(ihdr, width);
+    ihdr.insert(ihdr.end(), {0, 3, 7, 7, 0, 0});
+    Bytes size = {0xFF, 0x4F, 0xFF, 0x51, 0, 47, 0, 0};
+    for (uint32_t value : {width, height, 0u, 0u, width, height, 0u, 0u})
+        putBe(size, value);
+    size.insert(size.end(), {0, 3, 7, 1, 1, 7, 1, 1, 7, 1, 1, 0xFF, 0xD9});
+    Bytes out = box("jP  ", {'\r', '\n', 0x87, '\n'});
+    for (const Bytes& b : {box("ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '}),
+                           box("jp2h", box("ihdr", ihdr)), box("jp2c", size)})
+        out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+// An MNG whose frame is 64 x 64 and whose one image is far larger.
+Bytes mngHolding(const Bytes& png) {
+    Bytes out = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 28, 'M', 'H', 'D', 'R'};
+    for (uint32_t value : {64u, 64u, 1u, 0u, 0u, 0u, 1u})
+        putBe(out, value);
+    putBe(out, 0); // the chunk's CRC, which the reader leaves unchecked
+    out.insert(out.end(), png.begin() + 8, png.end());
+    out.insert(out.end(), {0, 0, 0, 0, 'M', 'E', 'N', 'D', 0, 0, 0, 0});
+    return out;
+}
+
+// A photo of 4095 x 3071, a grid of one tile in the file, whose boxes state
+// 64 x 48 (every ispe) or whose grid says 65 x 49: decoded, it would take
+// some 100 MB.
+const Bytes& largePhoto() {
+    static const Bytes file = test::encodeHeif(Bitmap::filled(4095, 3071, rgb(40, 90, 160)));
+    return file;
+}
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+Bytes heifCorpusFile(const char* name) {
+    return fileBytes(std::string(ZUV_SOURCE_DIR) + "/fuzz/corpus/heif/" + name);
+}
+
 const Hostile kHostile[] = {
     {"IcoOfAHugePng.ico", bytes(icoHolding(test::pngStating(30000, 30000))), kOutOfMemory},
     {"IcoOfAHugeBitmap.ico", bytes(icoHolding(bitmapHeader(20000, 40000))), kOutOfMemory},
@@ -168,6 +222,25 @@ const Hostile kHostile[] = {
     {"JunkGif.gif", junk('a'), "Unable to read image data"},
     {"JunkXpm.xpm", junk('a'), "Unable to read image data"},
     {"ZerosGif.GIF", junk('\0'), "Unable to read image data"},
+    {"IcnsOfAHugeJpeg2000.icns", bytes(icnsHolding("ic10", jpeg2000Stating(60000, 60000))),
+     "Unable to read image data"},
+    {"MngOfAHugePng.mng", bytes(mngHolding(test::pngStating(20000, 20000))),
+     "Bitmap image is not valid"},
+    {"OverlayCanvasPastTheLimit.heic",
+     bytes(heifCorpusFile("regress-overlay-canvas-past-stated-size.heic")), kOutOfMemory},
+    {"StreamPastItsStatedSize.heic",
+     [](const std::string& path) { writeFile(path, test::stating(largePhoto(), 64, 48)); },
+     "Bitmap image is not valid"},
+    {"TilePastItsGrid.heic",
+     [](const std::string& path) {
+         writeFile(path, test::shrunkenGrid(largePhoto(), 4095, 3071, 65, 49));
+     },
+     "Bitmap image is not valid"},
+    {"CutPhoto.heic",
+     [](const std::string& path) {
+         writeFile(path, Bytes(largePhoto().begin(), largePhoto().begin() + 600));
+     },
+     nullptr},
     {"JunkPhoto.heic", junk('a'), nullptr},
     {"JunkPhoto.AVIF", junk('\0'), nullptr},
 };
@@ -232,6 +305,17 @@ TEST(BoundedReaders, HonestContainersStillLoad) {
     const std::string icns = (dir.path() / "small.icns").string();
     ASSERT_TRUE(image.scaled(128, 128).save(QString::fromStdString(icns), "ICNS"));
     EXPECT_EQ(loadPictureFile(icns).width(), 128);
+    // Qt here has no reader for JPEG 2000: beside a huge entry in it, the
+    // picture Qt can read is read, at once.
+    Bytes both = fileBytes(icns);
+    const Bytes huge = icnsHolding("ic10", jpeg2000Stating(60000, 60000));
+    both.insert(both.end(), huge.begin() + 8, huge.end());
+    both[4] = both[5] = 0;
+    both[6] = uint8_t(both.size() >> 8);
+    both[7] = uint8_t(both.size());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(loadPictureFile(dir.write("both.icns", both)).width(), 128);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 
     const std::string tiff = (dir.path() / "deep.tif").string();
     ASSERT_TRUE(image.convertToFormat(QImage::Format_RGBX64).save(QString::fromStdString(tiff)));

@@ -27,6 +27,8 @@ using Bytes = std::vector<uint8_t>;
 using test::encodeHeif;
 using test::HeifCodec;
 using test::HeifEncoding;
+using test::shrunkenGrid;
+using test::stating;
 
 // Smooth enough for a lossy codec to keep close: gradients and a square.
 Bitmap photo(int32_t width, int32_t height) {
@@ -208,17 +210,6 @@ TEST(HeifReader, TransparentPictureIsComposedOnWhite) {
 // ---------------------------------------------------------------------------
 // Files made to hurt
 
-// Every 'ispe' box (the grid's and its tile's) set to state width x height.
-Bytes stating(Bytes file, uint32_t width, uint32_t height) {
-    for (std::size_t at = 4; at + 16 <= file.size(); ++at)
-        if (std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "ispe"))
-            for (int i = 0; i < 4; ++i) {
-                file[at + 8 + std::size_t(i)] = uint8_t(width >> (24 - 8 * i));
-                file[at + 12 + std::size_t(i)] = uint8_t(height >> (24 - 8 * i));
-            }
-    return file;
-}
-
 // The grid's reference to its tile pointed at an item that isn't there.
 Bytes missingTile(Bytes file) {
     for (std::size_t at = 4; at + 12 <= file.size(); ++at)
@@ -228,38 +219,6 @@ Bytes missingTile(Bytes file) {
             return file;
         }
     ADD_FAILURE() << "no grid in the file";
-    return file;
-}
-
-// A grid of one tile whose own boxes (its 'ispe' and its data in 'idat')
-// say width x height, far less than the tile, which keeps its size.
-Bytes shrunkenGrid(Bytes file, uint32_t fromWidth, uint32_t fromHeight, uint16_t width,
-                   uint16_t height) {
-    const uint8_t data[] = {0,
-                            0,
-                            0,
-                            0,
-                            uint8_t(fromWidth >> 8),
-                            uint8_t(fromWidth),
-                            uint8_t(fromHeight >> 8),
-                            uint8_t(fromHeight)};
-    const auto at = std::search(file.begin(), file.end(), std::begin(data), std::end(data));
-    if (at == file.end()) {
-        ADD_FAILURE() << "no grid of " << fromWidth << " x " << fromHeight;
-        return file;
-    }
-    at[4] = uint8_t(width >> 8);
-    at[5] = uint8_t(width);
-    at[6] = uint8_t(height >> 8);
-    at[7] = uint8_t(height);
-    for (std::size_t i = 4; i + 16 <= file.size(); ++i)
-        if (std::equal(file.begin() + long(i), file.begin() + long(i) + 4, "ispe") &&
-            file[i + 11] == uint8_t(fromWidth) && file[i + 15] == uint8_t(fromHeight)) {
-            file[i + 10] = uint8_t(width >> 8);
-            file[i + 11] = uint8_t(width);
-            file[i + 14] = uint8_t(height >> 8);
-            file[i + 15] = uint8_t(height);
-        }
     return file;
 }
 

@@ -6,6 +6,7 @@
 
 #include "board/Bitmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <libheif/heif.h>
 #include <stdexcept>
@@ -83,6 +84,48 @@ inline std::vector<uint8_t> encodeHeif(const Bitmap& picture, const HeifEncoding
     }
     release();
     return out;
+}
+
+// Every 'ispe' box (the grid's and its tile's) set to state width x height.
+inline std::vector<uint8_t> stating(std::vector<uint8_t> file, uint32_t width, uint32_t height) {
+    for (std::size_t at = 4; at + 16 <= file.size(); ++at)
+        if (std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "ispe"))
+            for (int i = 0; i < 4; ++i) {
+                file[at + 8 + std::size_t(i)] = uint8_t(width >> (24 - 8 * i));
+                file[at + 12 + std::size_t(i)] = uint8_t(height >> (24 - 8 * i));
+            }
+    return file;
+}
+
+// A grid of one tile whose own boxes (its 'ispe' and its data in 'idat')
+// say width x height, far less than the tile, which keeps its size.
+inline std::vector<uint8_t> shrunkenGrid(std::vector<uint8_t> file, uint32_t fromWidth,
+                                         uint32_t fromHeight, uint16_t width, uint16_t height) {
+    // The grid's data: version, flags, one row and column, 16-bit sides.
+    const uint8_t data[] = {0,
+                            0,
+                            0,
+                            0,
+                            uint8_t(fromWidth >> 8),
+                            uint8_t(fromWidth),
+                            uint8_t(fromHeight >> 8),
+                            uint8_t(fromHeight)};
+    const auto at = std::search(file.begin(), file.end(), std::begin(data), std::end(data));
+    if (at == file.end())
+        throw std::runtime_error("no grid of that size in the file");
+    at[4] = uint8_t(width >> 8);
+    at[5] = uint8_t(width);
+    at[6] = uint8_t(height >> 8);
+    at[7] = uint8_t(height);
+    for (std::size_t i = 4; i + 16 <= file.size(); ++i)
+        if (std::equal(file.begin() + long(i), file.begin() + long(i) + 4, "ispe") &&
+            file[i + 11] == uint8_t(fromWidth) && file[i + 15] == uint8_t(fromHeight)) {
+            file[i + 10] = uint8_t(width >> 8);
+            file[i + 11] = uint8_t(width);
+            file[i + 14] = uint8_t(height >> 8);
+            file[i + 15] = uint8_t(height);
+        }
+    return file;
 }
 
 } // namespace zuv::test
