@@ -43,7 +43,7 @@ TEST_F(HelpMenu, TheRulesNameTheGoalTheKeysTheKeyboardPlayUndoAndTheLevels) {
     EXPECT_EQ(texts[0].first, QStringLiteral("Játékszabályok"));
     const QString& rules = texts[0].second;
     for (const char* needle : {"F1", "F2", "F3", "F4", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y", "Ctrl+I",
-                               "Ctrl+Q", "nyílbillentyűk", "Szóköz", "Kezdő", "Középhaladó",
+                               "Ctrl+Q", "F11", "nyílbillentyűk", "Szóköz", "Kezdő", "Középhaladó",
                                "Haladó", "Profi", "Mágus", "18, 10, 8, 4", "kattint"})
         EXPECT_TRUE(rules.contains(QString::fromUtf8(needle), Qt::CaseInsensitive)) << needle;
 }
