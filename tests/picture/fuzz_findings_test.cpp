@@ -67,7 +67,7 @@ TEST(FuzzCorpus, EveryPngIsAPictureOrAnError) {
 }
 
 TEST(FuzzCorpus, EveryHeifIsAPictureOrAnError) {
-    replay("heif", fuzz::fuzzHeif, 9);
+    replay("heif", fuzz::fuzzHeif, 11);
 }
 
 // ---------------------------------------------------------------------------

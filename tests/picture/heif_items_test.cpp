@@ -374,6 +374,36 @@ TEST(HeifItems, DataOverlappingPastTheFileIsUnreadable) {
     EXPECT_TRUE(items.find(3)->coded.unreadable || items.find(2)->coded.unreadable);
 }
 
+// One coded picture of `type` ('hvc1', 'av01') with its configuration box
+// and an ispe of width x height, its data in mdat.
+Bytes singleFile(const char* type, const Bytes& configuration, uint32_t width, uint32_t height,
+                 const Bytes& data) {
+    const Bytes hdlr =
+        fullBox("hdlr", 0, 0, joined({Bytes(4, 0), {'p', 'i', 'c', 't'}, Bytes(13, 0)}));
+    Bytes infe = {0, 1};
+    infe =
+        joined({infe, fullBox("infe", 2, 0, joined({{0, 1, 0, 0}, Bytes(type, type + 4), {0}}))});
+    const Bytes iprp =
+        box("iprp", joined({box("ipco", joined({configuration, ispe(width, height)})),
+                            fullBox("ipma", 0, 0, {0, 0, 0, 1, 0, 1, 2, 0x81, 0x02})}));
+    auto metaAt = [&](uint32_t offset) {
+        Bytes iloc = {0x44, 0x00, 0, 1, 0, 1, 0, 0, 0, 1};
+        putBe(iloc, offset, 4);
+        putBe(iloc, data.size(), 4);
+        return fullBox("meta", 0, 0,
+                       joined({hdlr, fullBox("pitm", 0, 0, {0, 1}), fullBox("iinf", 0, 0, infe),
+                               fullBox("iloc", 0, 0, iloc), iprp}));
+    };
+    const Bytes ftyp = box("ftyp", {'a', 'v', 'i', 'f', 0,   0,   0,   0,   'm', 'i',
+                                    'f', '1', 'h', 'e', 'i', 'c', 'a', 'v', 'i', 'f'});
+    const uint32_t offset = uint32_t(ftyp.size() + metaAt(0).size() + 8);
+    return joined({ftyp, metaAt(offset), box("mdat", data)});
+}
+
+Bytes av1C(const Bytes& configObus) {
+    return box("av1C", joined({{0x81, 0x00, 0x0C, 0x00}, configObus}));
+}
+
 std::string errorOf(const Bytes& file) {
     try {
         readHeif(file);
@@ -400,6 +430,25 @@ TEST(HeifItems, ReaderRefusesWhatWouldDecodePastItsStatedSize) {
         {"a tile larger than the grid", gridFile(64, 48, 1, 1, {4096, 4096, 4096, 4096}),
          "Bitmap image is not valid"},
         {"tiles covering the grid many times", gridFile(64, 64, 4, 4, {64, 64, 64, 64}),
+         "Bitmap image is not valid"},
+        // What the item's own data carries counts as much as its configuration.
+        {"AV1 sequence header past the limit",
+         singleFile("av01", av1C(obu(1, sequenceHeader({40000, 40000, true}))), 64, 48,
+                    joined({obu(1, sequenceHeader({64, 48, true})), obu(6, Bytes(40, 0x55))})),
+         kOutOfMemory},
+        {"AV1 data with a sequence header of its own",
+         singleFile("av01", av1C(obu(1, sequenceHeader({64, 48, true}))), 64, 48,
+                    joined({obu(1, sequenceHeader({8000, 6000, true})), obu(6, Bytes(40, 0x55))})),
+         "Bitmap image is not valid"},
+        {"AV1 within what it states",
+         singleFile("av01", av1C(obu(1, sequenceHeader({64, 48, true}))), 64, 48,
+                    joined({obu(1, sequenceHeader({64, 48, true})), obu(6, Bytes(40, 0x55))})),
+         nullptr},
+        {"HEVC data with a parameter set of its own",
+         singleFile("hvc1", hvcC(spsNal({64, 48})), 64, 48,
+                    joined({{0, 0, 0, uint8_t(spsNal({8000, 6000}).size())},
+                            spsNal({8000, 6000}),
+                            {0, 0, 0, 6, 0x26, 0x01, 0xAF, 0, 0, 1}})),
          "Bitmap image is not valid"},
         {"tiles sharing one slice many times", gridFile(64, 64, 1, 2, {64, 64, 64, 64}, 30),
          "Bitmap image is not valid"},
