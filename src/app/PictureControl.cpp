@@ -187,10 +187,13 @@ void PictureControl::setFocusFrame(std::optional<Rect> block) {
 }
 
 QPoint PictureControl::pictureOrigin() const {
+    return pictureOrigin(pixelRatio());
+}
+
+QPoint PictureControl::pictureOrigin(qreal ratio) const {
     // Centred in whole logical pixels: the part of a device pixel that a
     // sized control has over (its size rounded up) is no margin, so a
     // control as large as its view shows it at 0, 0.
-    const qreal ratio = pixelRatio();
     const auto logical = [ratio](int d) { return int(std::ceil(d / ratio)); };
     return QPoint(toDevice((width() - logical(view_.width())) / 2, ratio),
                   toDevice((height() - logical(view_.height())) / 2, ratio));
@@ -221,11 +224,15 @@ std::pair<int, int> PictureControl::shownBy(int d, int pictureSize, int viewSize
 }
 
 std::optional<QPoint> PictureControl::picturePixelAt(QPointF device) const {
+    return picturePixelAt(device, pixelRatio());
+}
+
+std::optional<QPoint> PictureControl::picturePixelAt(QPointF device, qreal ratio) const {
     const Bitmap& b = canvas_.bitmap();
     // Without a picture the game still hit-tests its (empty) board.
     if (b.empty())
         return QPoint(int(std::floor(device.x())), int(std::floor(device.y())));
-    const QPoint o = pictureOrigin();
+    const QPoint o = pictureOrigin(ratio);
     const int dx = int(std::floor(device.x())) - o.x(), dy = int(std::floor(device.y())) - o.y();
     if (dx < 0 || dy < 0 || dx >= view_.width() || dy >= view_.height())
         return std::nullopt; // the margin beside the picture is no part of it
@@ -241,6 +248,25 @@ std::optional<QPoint> PictureControl::picturePixelAt(QPointF device) const {
         }
     }
     return QPoint(x0 + (x1 - x0 - 1) / 2, y0 + (y1 - y0 - 1) / 2);
+}
+
+QPoint PictureControl::deviceCorner() const {
+    // At a fractional ratio the control may start inside a device pixel of
+    // the window; Qt's painter puts our pixels at the nearest whole one.
+    const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * pixelRatio();
+    return QPoint(qRound(corner.x()), qRound(corner.y()));
+}
+
+std::optional<QPoint> PictureControl::pressedPixel(QPointF logical) const {
+    // A platform's press on device pixel n comes as n / ratio, which scaled
+    // back may fall a hair short of n: the slack keeps it on its pixel.
+    constexpr qreal kSlack = 1e-6;
+    const qreal ratio = pixelRatio();
+    const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    const QPointF device = logical * ratio + corner;
+    return picturePixelAt(QPointF(std::floor(device.x() + kSlack) - qRound(corner.x()),
+                                  std::floor(device.y() + kSlack) - qRound(corner.y())),
+                          ratio);
 }
 
 std::pair<int, int> PictureControl::lineSpan(int p, int pictureSize, int viewSize) const {
@@ -360,7 +386,7 @@ void PictureControl::paintEvent(QPaintEvent* event) {
 void PictureControl::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown) {
         // The picture pixel under the pointer's device pixel.
-        if (const auto p = picturePixelAt(event->position() * pixelRatio()))
+        if (const auto p = pressedPixel(event->position()))
             onMouseDown(event->button(), event->modifiers(), p->x(), p->y());
     }
 }

@@ -61,6 +61,11 @@ public:
     // press lands in the block whose outline it lies inside, and on a line
     // as on that line's pixel.
     std::optional<QPoint> picturePixelAt(QPointF device) const;
+    // The picture pixel that a press at a logical position of the control
+    // reaches: the one the window's device pixel there shows.
+    std::optional<QPoint> pressedPixel(QPointF logical) const;
+    // Where the control's device pixel (0, 0) lies among the window's.
+    QPoint deviceCorner() const;
 
     // The control's immediate repaint: paints at once what drawing on the
     // canvas changed since the last paint, and nothing else (QWidget's own
@@ -99,6 +104,8 @@ private:
     void paintReduced(QPainter& painter, const QRegion& dirty, const QPoint& origin);
     // The picture's top-left corner, in device pixels of the control.
     QPoint pictureOrigin() const;
+    QPoint pictureOrigin(qreal ratio) const;
+    std::optional<QPoint> picturePixelAt(QPointF device, qreal ratio) const;
     // The control's rectangle that covers a rectangle of the picture.
     QRect controlRect(const Rect& picture) const;
     QRect frameArea(const Rect& block) const;

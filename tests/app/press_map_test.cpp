@@ -10,6 +10,7 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <array>
 #include <cmath>
 #include <ostream>
@@ -118,13 +119,41 @@ protected:
 
 class PressMap : public ViewFixture, public testing::WithParamInterface<ViewCase> {};
 
+// Where the window shows the control's device pixel (0, 0): the window's
+// device pixel nearest the control's corner that shows the same pixels.
+QPoint shownCorner(const QImage& window, const QImage& control, QPointF corner, QRect view) {
+    QPoint best;
+    long fewest = -1;
+    const int top = int(std::floor(corner.y())), left = int(std::floor(corner.x()));
+    for (int y = top; y <= int(std::ceil(corner.y())); ++y)
+        for (int x = left; x <= int(std::ceil(corner.x())); ++x) {
+            long differ = 0;
+            for (int dy = view.top(); dy <= view.bottom(); ++dy)
+                for (int dx = view.left(); dx <= view.right(); ++dx)
+                    if (!window.rect().contains(x + dx, y + dy) ||
+                        window.pixel(x + dx, y + dy) != control.pixel(dx, dy))
+                        ++differ;
+            if (fewest < 0 || differ < fewest) {
+                fewest = differ;
+                best = QPoint(x, y);
+            }
+        }
+    return best;
+}
+
 std::vector<std::string> ViewFixture::wrongPresses() {
     PictureControl& control = *w().Image1;
     const Bitmap& canvas = control.canvas().bitmap();
     const int32_t pw = canvas.width(), ph = canvas.height();
     const QSize view = control.viewSize();
     const QPoint origin = control.viewPosition(0, 0);
-    const QImage screen = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = control.pixelRatio();
+    // What the player sees: the window's own device pixels.
+    const QImage screen = w().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPointF logicalCorner(control.mapTo(&w(), QPoint(0, 0)));
+    const QPoint corner =
+        shownCorner(screen, control.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                    logicalCorner * ratio, QRect(origin, view));
     const HitTable hits(p().blocks(), p().cellWidth(), p().cellHeight());
     std::vector<std::string> wrong;
     const auto note = [&](int dx, int dy, const std::string& what) {
@@ -136,8 +165,19 @@ std::vector<std::string> ViewFixture::wrongPresses() {
             wrong.push_back({});
         }
     };
-    const auto mapped = [&](int dx, int dy) {
-        return control.picturePixelAt(QPointF(origin + QPoint(dx, dy)) + QPointF(0.5, 0.5));
+    // A press on the window's device pixel at (x, y) of the control's
+    // pixels, as the platform gives it (at the pixel's corner, in logical
+    // pixels) and at the pixel's centre; both must reach the same.
+    const auto pressAt = [&](int x, int y) -> std::optional<QPoint> {
+        const QPointF native(corner + QPoint(x, y));
+        const auto at = control.pressedPixel(native / ratio - logicalCorner);
+        if (at != control.pressedPixel((native + QPointF(0.5, 0.5)) / ratio - logicalCorner))
+            return QPoint(-1, -1);
+        return at;
+    };
+    const auto mapped = [&](int dx, int dy) { return pressAt(origin.x() + dx, origin.y() + dy); };
+    const auto shownAt = [&](int dx, int dy) {
+        return screen.pixel(corner + origin + QPoint(dx, dy));
     };
 
     // Inside each block's drawn outline: that block, and no line shown.
@@ -152,18 +192,17 @@ std::vector<std::string> ViewFixture::wrongPresses() {
         // The outline is where the test takes it to be (its left and bottom
         // lines, where they fall on the picture).
         const bool drawn =
-            isLineColour(screen.pixel(origin + QPoint(left - 1, (top + bottom) / 2))) &&
-            (b.Bottom - 1 >= ph ||
-             isLineColour(screen.pixel(origin + QPoint((left + right) / 2, bottom))));
+            isLineColour(shownAt(left - 1, (top + bottom) / 2)) &&
+            (b.Bottom - 1 >= ph || isLineColour(shownAt((left + right) / 2, bottom)));
         if (!drawn)
             note(left - 1, top - 1, "no outline drawn there");
         for (int dy = top; dy < bottom; ++dy)
             for (int dx = left; dx < right; ++dx) {
                 inside[std::size_t(dy) * std::size_t(view.width()) + std::size_t(dx)] = 1;
                 const auto at = mapped(dx, dy);
-                if (!at || hits.at(at->x(), at->y()) != int32_t(i))
+                if (!at || at->x() < 0 || hits.at(at->x(), at->y()) != int32_t(i))
                     note(dx, dy, "inside block " + std::to_string(i) + ", picks another");
-                else if (isLineColour(screen.pixel(origin + QPoint(dx, dy))))
+                else if (isLineColour(shownAt(dx, dy)))
                     note(dx, dy, "a line inside a block");
             }
     }
@@ -181,16 +220,15 @@ std::vector<std::string> ViewFixture::wrongPresses() {
             if (!at || !shows(dx, at->x(), pw, view.width()) ||
                 !shows(dy, at->y(), ph, view.height()))
                 note(dx, dy, "reaches a picture pixel it doesn't show");
-            else if (isLineColour(screen.pixel(origin + QPoint(dx, dy))) &&
+            else if (isLineColour(shownAt(dx, dy)) &&
                      !isLineColour(canvas.pixel(at->x(), at->y()) | 0xFF000000u))
                 note(dx, dy, "on a line, reaches a pixel beside it");
         }
-    // Around the view: nothing.
-    const QSize device = control.size() * control.pixelRatio();
+    // Around the view, on the control's device pixels: nothing.
+    const QSize device = (QSizeF(control.size()) * ratio).toSize();
     for (int y = 0; y < device.height(); ++y)
         for (int x = 0; x < device.width(); ++x)
-            if (!QRect(origin, view).contains(x, y) &&
-                control.picturePixelAt(QPointF(x + 0.5, y + 0.5)))
+            if (!QRect(origin, view).contains(x, y) && pressAt(x, y))
                 note(x - origin.x(), y - origin.y(), "beside the picture, yet a press");
     return wrong;
 }
@@ -238,14 +276,27 @@ const RoomCase kRooms[] = {
     {"OddSizes", 3001, 1999, QSize(1273, 901)},
 };
 
-// The largest view of the picture with its aspect that the room holds,
-// pixel for pixel at most (the screens here have one device pixel per
-// logical pixel, and no picture here is tiny).
-QSize ruledView(int32_t w, int32_t h, QSize room) {
-    if (w <= room.width() && h <= room.height())
-        return QSize(w, h);
-    const double s = std::min(double(room.width()) / w, double(room.height()) / h);
+// The largest view of the picture with its aspect that the room (logical
+// pixels) holds in device pixels: whole device pixels per picture pixel up
+// to the screen's density, else a reduction (no picture here is tiny).
+QSize ruledView(int32_t w, int32_t h, QSize room, qreal ratio) {
+    const QSize device(int(std::floor(room.width() * ratio)),
+                       int(std::floor(room.height() * ratio)));
+    if (w <= device.width() && h <= device.height()) {
+        int k = 1;
+        while (k + 1 <= int(std::floor(ratio)) && w * (k + 1) <= device.width() &&
+               h * (k + 1) <= device.height())
+            ++k;
+        return QSize(w * k, h * k);
+    }
+    const double s = std::min(double(device.width()) / w, double(device.height()) / h);
     return QSize(int(std::floor(w * s)), int(std::floor(h * s)));
+}
+
+// How far from the room's centre (device pixels) a view may lie: centred in
+// whole logical pixels, each of `ratio` device pixels.
+double centring(qreal ratio) {
+    return ratio == 1 ? 1 : 2 * ratio + 1;
 }
 
 class Refit : public ViewFixture {};
@@ -260,12 +311,13 @@ TEST_P(Refits, TheViewFillsTheNewRoomAndPressesReachWhatTheyShow) {
     QWidget* client = w().centralWidget();
     ASSERT_EQ(client->size(), c.client);
     const QSize room(c.client.width(), c.client.height() - w().Bar->height());
-    const QSize view = ruledView(c.width, c.height, room);
+    const qreal ratio = w().Image1->pixelRatio();
+    const QSize view = ruledView(c.width, c.height, room, ratio);
     EXPECT_EQ(w().Image1->viewSize(), view);
     EXPECT_EQ(w().Image1->geometry(), QRect(QPoint(0, 0), room));
     const QPoint origin = w().Image1->viewPosition(0, 0);
-    EXPECT_LE(std::abs(2 * origin.x() + view.width() - room.width()), 1);
-    EXPECT_LE(std::abs(2 * origin.y() + view.height() - room.height()), 1);
+    EXPECT_LE(std::abs(2 * origin.x() + view.width() - room.width() * ratio), centring(ratio));
+    EXPECT_LE(std::abs(2 * origin.y() + view.height() - room.height() * ratio), centring(ratio));
     EXPECT_EQ(w().Bar->geometry(), QRect(0, room.height(), c.client.width(), w().Bar->height()));
     for (const int32_t side : {10, 1}) {
         p().maxBlockSide() = side;
@@ -307,10 +359,14 @@ TEST_F(PressBeside, APressBesideTheNarrowPictureChangesNothing) {
     QCoreApplication::processEvents();
     PaintCounter counter;
     w().Image1->installEventFilter(&counter);
-    // Left and right of the picture, at mid-height, and just beside it.
-    const int mid = origin.y() + view.height() / 2;
-    for (const QPoint at : {QPoint(2, mid), QPoint(origin.x() + view.width() + 112, mid),
-                            QPoint(origin.x() - 1, mid), QPoint(origin.x() + view.width(), mid)})
+    // Left and right of the picture, at mid-height, and just beside it (in
+    // logical pixels, which may each hold several device pixels).
+    const qreal ratio = w().Image1->pixelRatio();
+    const int left = int(std::floor(origin.x() / ratio)) - 1;
+    const int right = int(std::ceil((origin.x() + view.width()) / ratio));
+    const int mid = int(std::lround((origin.y() + view.height() / 2) / ratio));
+    for (const QPoint at :
+         {QPoint(2, mid), QPoint(right + 112, mid), QPoint(left, mid), QPoint(right, mid)})
         if (w().Image1->rect().contains(at))
             click(at.x(), at.y());
     QCoreApplication::processEvents();
@@ -320,9 +376,13 @@ TEST_F(PressBeside, APressBesideTheNarrowPictureChangesNothing) {
     EXPECT_EQ(counter.paints, 0);
 
     // Inside the picture a press picks as ever: the edge columns' blocks.
-    click(origin.x(), mid);
+    const int first = int(std::ceil(origin.x() / ratio));
+    const auto at = w().Image1->pressedPixel(QPointF(first, mid));
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->x(), 0);
+    click(first, mid);
     EXPECT_EQ(p().clickPhase(), 1);
-    EXPECT_EQ(p().firstPick(), BlockIndexAt(p().blocks(), 0, mid - origin.y()));
+    EXPECT_EQ(p().firstPick(), BlockIndexAt(p().blocks(), 0, at->y()));
     EXPECT_NE(p().startTick(), 0u);
     w().Image1->removeEventFilter(&counter);
 }
@@ -343,7 +403,7 @@ TEST_F(Refit, ADragThroughManySizesRefitsOnceForTheLast) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     const QSize room(600 + 40 * 11, 450 + 25 * 11 - w().Bar->height());
-    EXPECT_EQ(w().Image1->viewSize(), ruledView(3001, 1999, room));
+    EXPECT_EQ(w().Image1->viewSize(), ruledView(3001, 1999, room, w().Image1->pixelRatio()));
     EXPECT_LE(counter.paints, 1) << "one reduction for the last size, none for those before";
     w().Image1->removeEventFilter(&counter);
 }
@@ -358,12 +418,15 @@ TEST_F(Refit, FullScreenByItsKeysAndBackByEscape) {
     for (const QKeySequence& key : keys) {
         SCOPED_TRACE(key.toString().toStdString());
         QTest::keySequence(&w(), key);
-        QTRY_VERIFY_WITH_TIMEOUT(w().isFullScreen(), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(w().centralWidget()->size().width(), 1920, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w().isFullScreen(); }, 2000));
+        const int screenWidth = w().screen()->geometry().width();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return w().centralWidget()->size().width() == screenWidth; }, 2000));
+        EXPECT_EQ(w().centralWidget()->size().width(), screenWidth);
         QCoreApplication::processEvents();
         const QWidget* client = w().centralWidget();
         const QSize room(client->width(), client->height() - w().Bar->height());
-        EXPECT_EQ(w().Image1->viewSize(), ruledView(2000, 1500, room));
+        EXPECT_EQ(w().Image1->viewSize(), ruledView(2000, 1500, room, w().Image1->pixelRatio()));
         EXPECT_EQ(w().Image1->size(), room);
         EXPECT_EQ(wrongPresses().size(), 0u);
         // The same key again, or Escape, gives the window back.
@@ -371,8 +434,9 @@ TEST_F(Refit, FullScreenByItsKeysAndBackByEscape) {
             QTest::keyClick(&w(), Qt::Key_Escape);
         else
             QTest::keySequence(&w(), key);
-        QTRY_VERIFY_WITH_TIMEOUT(!w().isFullScreen(), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(w().geometry(), normal, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w().isFullScreen(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w().geometry() == normal; }, 2000));
+        EXPECT_EQ(w().geometry(), normal);
         QCoreApplication::processEvents();
         EXPECT_EQ(w().Image1->viewSize(), fitted);
     }
@@ -383,19 +447,42 @@ TEST_F(Refit, FullScreenByItsKeysAndBackByEscape) {
     EXPECT_EQ(w().geometry(), normal);
 }
 
-TEST_F(Refit, ALoadInAMaximisedWindowKeepsItsSizeAndRefits) {
+// A load in a window that the player made maximised or full screen: the
+// window keeps its size (the load's own fit would make it larger than the
+// screen here) and the view refits it, load after load.
+TEST_F(Refit, ALoadInAMaximisedOrFullScreenWindowKeepsItsSizeAndRefits) {
+    const struct {
+        const char* name;
+        void (QWidget::*show)();
+        Qt::WindowState state;
+    } states[] = {{"maximised", &QWidget::showMaximized, Qt::WindowMaximized},
+                  {"full screen", &QWidget::showFullScreen, Qt::WindowFullScreen}};
     showAndActivate();
-    w().showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(w().centralWidget()->width() > 498, 2000);
-    const QRect maximised = w().frameGeometry();
-    load({"max", 3001, 1999, QRect(0, 0, 1280, 1024), {}});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w().frameGeometry(), maximised);
-    const QWidget* client = w().centralWidget();
-    const QSize room(client->width(), client->height() - w().Bar->height());
-    EXPECT_EQ(w().Image1->viewSize(), ruledView(3001, 1999, room));
-    EXPECT_EQ(w().Image1->size(), room);
-    EXPECT_EQ(wrongPresses().size(), 0u);
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        const QSize normal = w().size();
+        (w().*state.show)();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w().size() != normal; }, 2000));
+        ASSERT_TRUE(w().windowState() & state.state);
+        const QRect zoomed = w().frameGeometry();
+        for (const ViewCase& c : {ViewCase{"photo", 3001, 1999, QRect(0, 0, 1280, 1024), {}},
+                                  ViewCase{"narrow", 45, 900, QRect(0, 0, 1280, 1024), {}}}) {
+            SCOPED_TRACE(c.name);
+            load(c);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(w().windowState() & state.state);
+            EXPECT_EQ(w().frameGeometry(), zoomed);
+            const QWidget* client = w().centralWidget();
+            const QSize room(client->width(), client->height() - w().Bar->height());
+            EXPECT_EQ(w().Image1->viewSize(),
+                      ruledView(c.width, c.height, room, w().Image1->pixelRatio()));
+            EXPECT_EQ(w().Image1->size(), room);
+            EXPECT_EQ(wrongPresses().size(), 0u);
+        }
+        w().showNormal();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !w().isMaximized() && !w().isFullScreen(); }, 2000));
+    }
 }
 
 } // namespace

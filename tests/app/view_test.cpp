@@ -193,13 +193,15 @@ TEST_F(View, PairsUpdateTheReducedCopyAsAWholeRedrawWould) {
 }
 
 TEST_F(View, MaximisingRefitsTheReducedViewAndRestoringGivesTheLoadsBack) {
-    platform.available = kAvailable;
+    // Less than the screen that Qt maximises the window to, so the view grows.
+    platform.available = QRect(0, 24, 640, 456);
     showAndActivate();
     p().loadPicture(write("big.bmp", gradient(3000, 2000)));
     const QSize view = w().Image1->viewSize();
     const QRect control = w().Image1->geometry();
     w().showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(w().Image1->viewSize().height() > view.height(), 2000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return w().Image1->viewSize().height() > view.height(); }, 2000));
     // The largest reduction the maximised room holds, aspect kept.
     const QWidget* client = w().centralWidget();
     const QSize room(client->width(), client->height() - w().Bar->height());
@@ -207,7 +209,8 @@ TEST_F(View, MaximisingRefitsTheReducedViewAndRestoringGivesTheLoadsBack) {
     EXPECT_EQ(w().Image1->viewSize(), QSize(int(3000 * s), int(2000 * s)));
     EXPECT_EQ(w().Image1->geometry(), QRect(QPoint(0, 0), room));
     w().showNormal();
-    QTRY_COMPARE_WITH_TIMEOUT(w().Image1->viewSize(), view, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w().Image1->viewSize() == view; }, 2000));
+    EXPECT_EQ(w().Image1->viewSize(), view);
     EXPECT_EQ(w().Image1->geometry(), control);
 }
 

@@ -259,12 +259,14 @@ TEST_F(WindowTest, MaximisingChangesNothingInTheGame) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
     const QRect picture = w().Image1->geometry();
     w().showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(w().centralWidget()->width() > 498, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w().centralWidget()->width() > 498; }, 2000));
     EXPECT_EQ(w().Image1->geometry(), picture);
     QWidget* client = w().centralWidget();
     EXPECT_EQ(w().Bar->geometry(), QRect(0, client->height() - 19, client->width(), 19));
     EXPECT_GE(w().Bar->panelRect(2).right(), client->width() - 3);
 
     w().showNormal();
-    QTRY_COMPARE_WITH_TIMEOUT(w().centralWidget()->size(), QSize(498, 391), 2000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return w().centralWidget()->size() == QSize(498, 391); }, 2000));
+    EXPECT_EQ(w().centralWidget()->size(), QSize(498, 391));
 }
