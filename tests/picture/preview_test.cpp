@@ -3,6 +3,7 @@
 #include "board/Error.h"
 #include "picture/JpegDecoder.h"
 #include "picture/Preview.h"
+#include "support/BmpFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,38 +15,8 @@
 namespace zuv {
 namespace {
 
+using test::bmp24;
 using test::TempFolder;
-
-// The bytes of a plain 24-bit bottom-up Windows bitmap.
-std::vector<uint8_t> bmp24(const Bitmap& picture) {
-    const uint32_t w = uint32_t(picture.width()), h = uint32_t(picture.height());
-    const uint32_t stride = (w * 3 + 3) & ~3u;
-    std::vector<uint8_t> out;
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    out = {'B', 'M'};
-    put(54 + stride * h, 4);
-    put(0, 4);
-    put(54, 4);
-    for (uint32_t v : {40u, w, h})
-        put(v, 4);
-    put(1, 2);
-    put(24, 2);
-    for (uint32_t v : {0u, stride * h, 2835u, 2835u, 0u, 0u})
-        put(v, 4);
-    for (uint32_t y = h; y-- > 0;) {
-        for (uint32_t x = 0; x < w; ++x) {
-            const Rgb c = picture.pixel(int32_t(x), int32_t(y));
-            out.push_back(uint8_t(c));
-            out.push_back(uint8_t(c >> 8));
-            out.push_back(uint8_t(c >> 16));
-        }
-        out.resize(out.size() + (stride - w * 3), 0);
-    }
-    return out;
-}
 
 std::string previewError(const std::string& path) {
     try {
