@@ -184,10 +184,7 @@ TEST_F(BestTimesWindow, CtrlIShowsTheTablesOnTheChosenLevelAndADamagedFileIsKept
     EXPECT_TRUE(seen[0].rows.empty()) << "the damaged table is not shown";
     EXPECT_EQ(seen[0].focus, "close");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "best-times.txt"));
-    bool keptAside = false;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        keptAside |= entry.path().filename().string().starts_with("best-times.txt.damaged-");
-    EXPECT_TRUE(keptAside);
+    EXPECT_EQ(keptAside(folder.path() / "best-times.txt").size(), 1u);
     EXPECT_EQ(w().mmBestTimes->text(), QString::fromUtf8("Legjobb idők…"));
     EXPECT_EQ(w().mmBestTimes->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
 }

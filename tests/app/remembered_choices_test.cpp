@@ -11,28 +11,11 @@
 #include <QFile>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace zuv;
 using namespace zuv::test;
 
 namespace {
-
-std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The files beside `file` that it was moved aside to.
-std::vector<std::filesystem::path> keptAside(const std::filesystem::path& file) {
-    std::vector<std::filesystem::path> found;
-    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
-        if (e.path().filename().string().starts_with(file.filename().string() + ".damaged-"))
-            found.push_back(e.path());
-    return found;
-}
 
 QString qtName(const std::filesystem::path& p) {
     return QFile::decodeName(QByteArray::fromStdString(p.string()));

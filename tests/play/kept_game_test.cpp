@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 using namespace zuv;
+using zuv::test::contentsOf;
+using zuv::test::keptAside;
 using zuv::test::TempDir;
 namespace fs = std::filesystem;
 
@@ -118,13 +119,6 @@ TEST(KeptGame, EveryDamagedOrHostileBodyIsRefused) {
     }
 }
 
-std::string contentsOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(KeptGameFile, SavedAndLoadedAndADamagedOneKeptAsideAndIgnored) {
     TempDir dir;
     PosixFileSystem files;
@@ -148,11 +142,9 @@ TEST(KeptGameFile, SavedAndLoadedAndADamagedOneKeptAsideAndIgnored) {
     EXPECT_FALSE(file.load(note));
     EXPECT_FALSE(note.empty());
     EXPECT_FALSE(fs::exists(dir.path() / "game.txt"));
-    bool keptAside = false;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        keptAside |= entry.path().filename().string().rfind("game.txt.damaged", 0) == 0 &&
-                     contentsOf(entry.path()) == damaged;
-    EXPECT_TRUE(keptAside);
+    const std::vector<fs::path> aside = keptAside(dir.path() / "game.txt");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(contentsOf(aside[0]), damaged);
 
     // A newer version is not this program's to read: set aside as well.
     std::ofstream(dir.path() / "game.txt", std::ios::binary)

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@ namespace {
 
 using zuv::PosixFileSystem;
 using zuv::SafeFile;
+using zuv::test::contentsOf;
 using zuv::test::FaultyFileSystem;
 using zuv::test::TempDir;
 using Status = SafeFile::Status;
@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKind = "zuvendel-test";
 constexpr const char* kName = "things.txt";
-
-std::string contentsOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The names in a folder, but for the lock, which stays for good.
 std::vector<std::string> namesIn(const fs::path& folder) {

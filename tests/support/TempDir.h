@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,5 +44,20 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A file's bytes; empty when there is no such file.
+inline std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The files beside `file` that the game moved it aside to, damaged.
+inline std::vector<std::filesystem::path> keptAside(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().starts_with(file.filename().string() + ".damaged-"))
+            found.push_back(e.path());
+    return found;
+}
 
 } // namespace zuv::test
