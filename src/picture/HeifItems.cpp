@@ -39,7 +39,9 @@ struct Box {
     Bytes body; // after the size and type
 };
 
-// The box at `at`, stepping past it; false where it is not wholly there.
+// The box at `at`, stepping past it; false where not even its header is
+// there. A box that claims more than is left is taken as far as it goes,
+// as libheif takes it.
 bool nextBox(Bytes in, std::size_t& at, Box& box) {
     if (in.size() - at < 8)
         return false;
@@ -53,8 +55,9 @@ bool nextBox(Bytes in, std::size_t& at, Box& box) {
     } else if (size == 0) {
         size = in.size() - at; // to the end
     }
-    if (size < header || size > in.size() - at)
+    if (size < header)
         return false;
+    size = std::min<uint64_t>(size, in.size() - at);
     box.type = uint32_t(be(in, at + 4, 4));
     box.body = in.subspan(at + header, std::size_t(size) - header);
     at += std::size_t(size);
@@ -115,6 +118,12 @@ void applyProperty(const Box& property, HeifItem& item) {
 void readProperties(Bytes iprp, HeifItems& out) {
     const std::vector<Box> boxes = children(iprp);
     const std::vector<Box> properties = children(child(boxes, fourCc("ipco")).body);
+    // Whatever item they belong to, no configuration may code past the limit.
+    for (const Box& property : properties) {
+        HeifItem any;
+        applyProperty(property, any);
+        out.largestConfiguration.widen(CodedSize{any.coded.width, any.coded.height});
+    }
     for (const Box& ipma : boxes) {
         if (ipma.type != fourCc("ipma"))
             continue;

@@ -26,6 +26,7 @@ struct HeifItem {
 struct HeifItems {
     uint32_t primary = 0;
     std::vector<HeifItem> items;
+    CodedSize largestConfiguration; // of every 'hvcC' and 'av1C', whoever's
     const HeifItem* find(uint32_t id) const;
 };
 

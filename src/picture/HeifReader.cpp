@@ -95,9 +95,6 @@ public:
             return;
         if (depth > kDeepest)
             throw Error(kNotAPicture);
-        checkSize(item.coded, item.stated);
-        if (item.type == fourCc("grid") || item.type == fourCc("iovl"))
-            checkSize(item.canvas, item.stated);
         // The decoders are handed every byte of the items' data at once.
         if (item.dataBytes > fileBytes_ - dataBytes_)
             throw Error(kNotAPicture);
@@ -108,6 +105,14 @@ public:
                     visit(*input, depth + 1);
         if (item.type == fourCc("grid"))
             checkTiles(item);
+    }
+
+    // Every item on its own, whether the references lead to it or not: the
+    // decoder may follow references the boxes' reading here did not see.
+    static void checkItem(const HeifItem& item) {
+        checkSize(item.coded, item.stated);
+        if (item.type == fourCc("grid") || item.type == fourCc("iovl"))
+            checkSize(item.canvas, item.stated);
     }
 
 private:
@@ -167,6 +172,11 @@ private:
 
 void checkDecoding(std::span<const uint8_t> file) {
     const HeifItems items = readHeifItems(file);
+    const CodedSize largest = items.largestConfiguration;
+    if (!fitsPixelLimit(largest.width, largest.height))
+        throw Error(kOutOfMemory);
+    for (const HeifItem& item : items.items)
+        DecodingCheck::checkItem(item);
     if (const HeifItem* primary = items.find(items.primary))
         DecodingCheck(items, file.size()).visit(*primary, 0);
 }

@@ -228,6 +228,8 @@ const Hostile kHostile[] = {
      "Bitmap image is not valid"},
     {"OverlayCanvasPastTheLimit.heic",
      bytes(heifCorpusFile("regress-overlay-canvas-past-stated-size.heic")), kOutOfMemory},
+    {"OverlayBehindABoxPastItsParent.heic",
+     bytes(heifCorpusFile("regress-reference-box-past-its-parent.heic")), kOutOfMemory},
     {"StreamPastItsStatedSize.heic",
      [](const std::string& path) { writeFile(path, test::stating(largePhoto(), 64, 48)); },
      "Bitmap image is not valid"},

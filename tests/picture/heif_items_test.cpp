@@ -9,6 +9,7 @@
 #include "picture/HeifReader.h"
 #include "support/HeifFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -358,6 +359,14 @@ TEST(HeifItems, GridsTilesAndTheirStreamsAreRead) {
         EXPECT_EQ(tile->stated.height, 300);
         EXPECT_EQ(tile->dataBytes, 100u);
     }
+    // A box claiming more than its parent holds is read as far as it goes,
+    // as libheif reads it.
+    Bytes overrun = file;
+    const auto dimg =
+        std::search(overrun.begin(), overrun.end(), std::begin("dimg"), std::begin("dimg") + 4);
+    ASSERT_NE(dimg, overrun.end());
+    dimg[-2] = 0x7F;
+    EXPECT_EQ(readHeifItems(overrun).find(1)->inputs, grid->inputs);
     // Cut anywhere, the boxes give what they hold and nothing past the end.
     for (std::size_t size = 0; size < file.size(); size += 7)
         readHeifItems(std::span(file).first(size));

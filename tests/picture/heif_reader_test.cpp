@@ -275,6 +275,9 @@ TEST(HeifLimits, HostileFilesAreRefusedAtOnce) {
          "Bitmap image is not valid"},
         {"overlay canvas past the limit",
          corpusFile("regress-overlay-canvas-past-stated-size.heic"), kOutOfMemory},
+        // The same behind a reference box that claims more than its parent holds.
+        {"overlay behind a box past its parent",
+         corpusFile("regress-reference-box-past-its-parent.heic"), kOutOfMemory},
         {"cut in half", Bytes(plain.begin(), plain.begin() + long(plain.size() / 2)), nullptr},
         {"cut in its boxes", Bytes(plain.begin(), plain.begin() + 60), nullptr},
         {"AVIF cut short", Bytes(avif.begin(), avif.end() - 40), nullptr},
