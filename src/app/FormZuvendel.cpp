@@ -317,7 +317,13 @@ bool TFormZuvendel::eventFilter(QObject* watched, QEvent* e) {
     if (firstLookPending_ && watched == windowHandle() && e->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         firstLookPending_ = false;
-        QTimer::singleShot(0, this, [this] { reportingErrors([this] { ShowAndShuffle(); }); });
+        QTimer::singleShot(0, this, [this] {
+            // Where the frame could not be known before the window showed
+            // (Qt draws it under Wayland), the fit is made again with it.
+            if (FrameMargins() != fittedFrame_)
+                reportingErrors([this] { FitWindowToPicture(FSource.width(), FSource.height()); });
+            reportingErrors([this] { ShowAndShuffle(); });
+        });
     }
     return QMainWindow::eventFilter(watched, e);
 }

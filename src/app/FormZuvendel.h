@@ -208,6 +208,7 @@ private:
     QActionGroup* levelGroup_ = nullptr;
     QWidget* client_ = nullptr;
     bool firstLookPending_ = false; // the start-up picture waits for the window to show
+    QMargins fittedFrame_;          // the frame the window was last fitted with
     // A press that only brings the window to the front is no press on the
     // board: the activation's tick, while its click may still come.
     std::optional<uint32_t> activatedAt_;

@@ -246,6 +246,7 @@ void TFormZuvendel::SetOuterBounds(QPoint topLeft, QSize deviceSize) {
     const qreal ratio = devicePixelRatioF();
     const auto logical = [ratio](int d) { return int(std::ceil(d / ratio)); };
     const QMargins frame = FrameMargins();
+    fittedFrame_ = frame;
     setGeometry(topLeft.x() + frame.left(), topLeft.y() + frame.top(),
                 logical(deviceSize.width()) - frame.left() - frame.right(),
                 logical(deviceSize.height()) - frame.top() - frame.bottom());

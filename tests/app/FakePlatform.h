@@ -46,8 +46,9 @@ public:
     // each one while it would be up (it is never run: it closes at once).
     std::vector<QString> dialogs;
     std::function<void(QDialog*)> onDialog;
-    QMargins frame;     // the window system's frame, before the window shows
-    int inputDrops = 0; // times queued input was dropped
+    QMargins frame;                     // the window system's frame, known before the window shows
+    std::optional<QMargins> shownFrame; // once it shows; unset: what Qt reports
+    int inputDrops = 0;                 // times queued input was dropped
 
     uint32_t tickCount() override { return tick; }
     void sleep(uint32_t ms) override {
@@ -83,7 +84,9 @@ public:
             onDialog(dialog);
     }
     QMargins frameMargins(QWidget* window) override {
-        return window->isVisible() ? QtPlatform().frameMargins(window) : frame;
+        if (!window->isVisible())
+            return frame;
+        return shownFrame ? *shownFrame : QtPlatform().frameMargins(window);
     }
     // As the real platform does: the test's queued events are really dropped.
     void dropQueuedInput() override {

@@ -76,6 +76,7 @@ TEST_F(StartUp, TheFirstPictureIsFittedBeforeTheWindowShowsAndLooksWithoutTheFoc
     dir.write("start.bmp", bmp24(picture));
     // A window manager's frame, known before the window is mapped.
     platform.frame = QMargins(4, 24, 4, 4);
+    platform.shownFrame = platform.frame;
     FirstShow atShow;
     Watcher watcher;
     watcher.onShow = [&] {
@@ -112,6 +113,21 @@ TEST_F(StartUp, TheFirstPictureIsFittedBeforeTheWindowShowsAndLooksWithoutTheFoc
     QCoreApplication::processEvents();
     EXPECT_EQ(platform.sleeps.size(), 1u);
     EXPECT_TRUE(chooser.openedAt.empty());
+}
+
+// Where the frame shows only with the window (Qt's own under Wayland), the
+// window is fitted again with it before the look, so it stays on the screen.
+TEST_F(StartUp, AFrameKnownOnlyOnceShownRefitsTheWindowBeforeTheLook) {
+    platform.screen = QSize(1280, 1024);
+    dir.write("tall.bmp", bmp24(distinctPicture(300, 2000)));
+    platform.frame = QMargins();
+    platform.shownFrame = QMargins(4, 30, 4, 4);
+    QSize outerAtTheLook;
+    platform.onSleep = [&] { outerAtTheLook = w().size() + QSize(8, 34); };
+    startUp();
+    ASSERT_TRUE(p().game().FPlaying);
+    EXPECT_EQ(outerAtTheLook.height(), 1024);
+    EXPECT_LT(w().Image1->viewSize().height(), 1024 - 34 - 19);
 }
 
 TEST_F(StartUp, WithNoPictureTheWindowShowsAndOpensTheDialogOverIt) {
