@@ -37,6 +37,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zuv;
@@ -533,6 +534,14 @@ public:
     }
     int calls() const { return calls_; }
     bool begun(const std::string& file) const { return files_.at(file).begun; }
+    // Waits for the read of `file` to begin without turning the event loop,
+    // so no timer of the pane's runs meanwhile.
+    bool awaitBegun(const std::string& file) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCapMs);
+        while (!begun(file) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return begun(file);
+    }
     bool boxesOk() const { return boxes_ok_; }
     // The most reads under way at once.
     int mostAtOnce() const { return most_; }
@@ -646,6 +655,9 @@ TEST_F(OpenDialogPreviewTest, PictureLateForItsBudgetIsNoPreview) {
     const std::string slow = file("slow.bmp"), queued = file("queued.bmp");
     useReader({{slow, kRed}, {queued, kWhite}}, 0);
     preview->showFile(QString::fromStdString(slow));
+    // The budget runs out in the first turn of the event loop: the slow read
+    // must hold the thread by then, or the queued file would find it free.
+    ASSERT_TRUE(reader->awaitBegun(slow));
     ASSERT_TRUE(log->waitFor(QString::fromStdString(slow)));
     EXPECT_TRUE(preview->picture().isNull());
     EXPECT_EQ(text(preview->caption()), "Nincs előnézet");
