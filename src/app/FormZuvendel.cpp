@@ -318,11 +318,13 @@ bool TFormZuvendel::eventFilter(QObject* watched, QEvent* e) {
         windowHandle()->isExposed()) {
         firstLookPending_ = false;
         QTimer::singleShot(0, this, [this] {
-            // Where the frame could not be known before the window showed
-            // (Qt draws it under Wayland), the fit is made again with it.
-            if (FrameMargins() != fittedFrame_)
-                reportingErrors([this] { FitWindowToPicture(FSource.width(), FSource.height()); });
-            reportingErrors([this] { ShowAndShuffle(); });
+            reportingErrors([this] {
+                // A frame the window manager put on only as it mapped the
+                // window: late, but the look shows the window on the screen.
+                if (RefitToFrame())
+                    platform_.awaitWindowSize(this);
+                ShowAndShuffle();
+            });
         });
     }
     return QMainWindow::eventFilter(watched, e);
@@ -345,8 +347,13 @@ void TFormZuvendel::Start() {
         firstLookPending_ = true;
     }
     show();
-    if (taken)
+    if (taken) {
+        // Under Wayland the frame is Qt's own, made as the window shows but
+        // before its first paint: fitted with it now, nothing shows the
+        // frameless fit.
+        reportingErrors([this] { RefitToFrame(); });
         return;
+    }
     // The report of a picture that failed, or the dialog when none was found,
     // over the window.
     QTimer::singleShot(0, this, [this, failed] {

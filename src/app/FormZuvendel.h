@@ -152,6 +152,10 @@ private:
     QString OpenHint() const;
     std::string ProgramFolder();
     void FitWindowToPicture(int pictureWidth, int pictureHeight);
+    // Fits the window again where its frame is not the one it was fitted
+    // with (a frame the window system makes known only with the window);
+    // true when it did.
+    bool RefitToFrame();
     // Picks the view of a picture for a screen's available area (device
     // pixels) and gives it to the picture control; returns its device size.
     QSize ChooseView(int pictureWidth, int pictureHeight, QSize area);

@@ -152,6 +152,13 @@ void TFormZuvendel::FitWindowToPicture(int pictureWidth, int pictureHeight) {
     SetOuterBounds(QPoint(int(std::floor(x / ratio)), int(std::floor(y / ratio))), size);
 }
 
+bool TFormZuvendel::RefitToFrame() {
+    if (FSource.empty() || FrameMargins() == fittedFrame_)
+        return false;
+    FitWindowToPicture(FSource.width(), FSource.height());
+    return true;
+}
+
 namespace {
 // A view at least this tall keeps cells of a few device pixels.
 constexpr int kLeastViewHeight = 15 * 4;

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QWindow>
 #include <functional>
@@ -27,11 +28,14 @@ struct FirstShow {
 class Watcher : public QObject {
 public:
     std::function<void()> onShow;
+    std::function<void()> onExpose; // each exposure of a window's handle
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Show && onShow)
             std::exchange(onShow, nullptr)();
+        if (e->type() == QEvent::Expose && onExpose)
+            onExpose();
         return false;
     }
 };
@@ -116,18 +120,29 @@ TEST_F(StartUp, TheFirstPictureIsFittedBeforeTheWindowShowsAndLooksWithoutTheFoc
 }
 
 // Where the frame shows only with the window (Qt's own under Wayland), the
-// window is fitted again with it before the look, so it stays on the screen.
-TEST_F(StartUp, AFrameKnownOnlyOnceShownRefitsTheWindowBeforeTheLook) {
+// window is fitted with it before its first exposure: the whole window on
+// the screen, and never a frame of the frameless fit.
+TEST_F(StartUp, AFrameKnownOnlyOnceShownIsInTheFitBeforeTheWindowIsSeen) {
     platform.screen = QSize(1280, 1024);
     dir.write("tall.bmp", bmp24(distinctPicture(300, 2000)));
     platform.frame = QMargins();
     platform.shownFrame = QMargins(4, 30, 4, 4);
+    const QSize frame(8, 34);
+    std::vector<QSize> outerAtExposures;
+    Watcher exposures;
+    exposures.onExpose = [&] { outerAtExposures.push_back(w().size() + frame); };
+    w().winId();
+    w().windowHandle()->installEventFilter(&exposures);
     QSize outerAtTheLook;
-    platform.onSleep = [&] { outerAtTheLook = w().size() + QSize(8, 34); };
+    platform.onSleep = [&] { outerAtTheLook = w().size() + frame; };
     startUp();
     ASSERT_TRUE(p().game().FPlaying);
+    ASSERT_FALSE(outerAtExposures.empty());
+    EXPECT_EQ(outerAtExposures.front().height(), 1024) << "first seen at the frameless fit";
     EXPECT_EQ(outerAtTheLook.height(), 1024);
-    EXPECT_LT(w().Image1->viewSize().height(), 1024 - 34 - 19);
+    EXPECT_EQ(w().size() + frame, outerAtTheLook) << "the window changed size after the look";
+    EXPECT_LE(w().Image1->viewSize().height(), 1024 - 34 - 19 - w().menuBar()->height());
+    EXPECT_TRUE(platform.sizeWaits.empty()) << "the refit before the first paint needs no wait";
 }
 
 TEST_F(StartUp, WithNoPictureTheWindowShowsAndOpensTheDialogOverIt) {

@@ -11,15 +11,18 @@
 #include "app/OpenPictureDialog.h"
 #include "app/PictureControl.h"
 #include "app/QtPlatform.h"
+#include "support/BmpFile.h"
 #include "support/TempDir.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -43,6 +46,20 @@ private:
 };
 
 using Clock = std::chrono::steady_clock;
+
+// Notes each exposure of the window it watches.
+class ExposureLog : public QObject {
+public:
+    std::function<void()> onExpose;
+    std::vector<QSize> outer; // the window's size, frame included, at each
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Expose && onExpose)
+            onExpose();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -104,6 +121,37 @@ TEST(Wayland, StartsShowsAPicturePlaysPeeksLoadsAndEndsCleanly) {
     QTimer::singleShot(0, &form, [&] { form.mmClose->trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(form.isVisible());
+}
+
+// Qt draws the frame under Wayland and makes it only as the window shows:
+// a picture taller than the screen still gets a window, frame and all, as
+// tall as the screen's available area from the first frame the compositor
+// is given.
+TEST(Wayland, ATallPictureFitsItsWindowFrameIncludedFromTheFirstFrame) {
+    test::TempDir dir;
+    Bitmap tall = Bitmap::uninitialised(300, 2000);
+    for (int32_t y = 0; y < tall.height(); ++y)
+        for (int32_t x = 0; x < tall.width(); ++x)
+            tall.row(y)[x] = rgb(uint8_t(x), uint8_t(y), uint8_t(x ^ y));
+    dir.write("tall.bmp", test::bmp24(tall));
+    WaylandPlatform platform(dir.folder());
+    static_cast<Application*>(QCoreApplication::instance())->setPlatform(platform);
+    OpenPictureDialog dialog;
+    TFormZuvendel form(platform, dialog);
+    FormZuvendelProbe p(form);
+
+    form.Start();
+    ExposureLog exposures;
+    form.windowHandle()->installEventFilter(&exposures);
+    exposures.onExpose = [&] { exposures.outer.push_back(form.frameGeometry().size()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.game().FPlaying; }, 10000));
+    const QRect area = form.screen()->availableGeometry();
+    ASSERT_FALSE(exposures.outer.empty());
+    EXPECT_EQ(exposures.outer.front().height(), area.height()) << "first shown at another size";
+    EXPECT_EQ(form.frameGeometry().height(), area.height());
+    EXPECT_GT(form.frameGeometry().height(), form.geometry().height()) << "no frame counted";
+    EXPECT_LT(form.Image1->viewSize().height(), 2000) << "the picture was not reduced";
+    form.close();
 }
 
 int main(int argc, char** argv) {
