@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -65,13 +67,23 @@ QImage PicturePreview::toImage(const Bitmap& bitmap) {
 
 QThreadPool& PicturePreview::readingPool() {
     // Never destroyed: a pool's destructor would wait for a read under way,
-    // holding up the program's end by as long as the read takes.
+    // holding up the program's end by as long as the read takes (the end
+    // goes through finishReading instead).
     static QThreadPool* const pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(1);
         return p;
     }();
     return *pool;
+}
+
+void PicturePreview::finishReading(int status, int boundMs) {
+    QThreadPool& pool = readingPool();
+    pool.clear(); // what never began never will
+    if (pool.waitForDone(boundMs))
+        return; // and no thread is left
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void PicturePreview::abandonPending() {

@@ -48,9 +48,17 @@ public:
     explicit PicturePreview(QWidget* parent = nullptr);
     PicturePreview(Decoder decoder, QWidget* parent = nullptr, int budgetMs = kBudgetMs);
 
-    // The previews' reading thread, for the program's whole life: it is
-    // never waited for, also not when the program ends.
+    // The previews' reading thread, for the program's whole life.
     static QThreadPool& readingPool();
+
+    // The program's end, once its windows are gone: a read still under way
+    // after `boundMs` is not waited for, the process ends at once with
+    // `status` instead, before the statics that read may still use (Qt's
+    // image plugins, the readers' tables) are destroyed. Otherwise the
+    // thread is ended and this returns, for the usual end.
+    static void finishReading(int status, int boundMs);
+    // How long the end waits for a read nearly done.
+    static constexpr int kEndBoundMs = 250;
 
     // Shows the preview of `path` once it is read; empty for none.
     void showFile(const QString& path);

@@ -4,6 +4,7 @@
 #include "app/FormZuvendel.h"
 #include "app/GameFiles.h"
 #include "app/OpenPictureDialog.h"
+#include "app/PicturePreview.h"
 #include "app/QtPlatform.h"
 
 #include <QIcon>
@@ -24,9 +25,14 @@ int main(int argc, char** argv) {
         icon.addFile(QStringLiteral(":/icons/zuvendel-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    zuv::OpenPictureDialog openDialog;
-    zuv::TFormZuvendel FormZuvendel(platform, openDialog);
-    FormZuvendel.KeepGameIn(zuv::gameFilesFolder());
-    FormZuvendel.Start();
-    return app.exec();
+    const int status = [&] {
+        zuv::OpenPictureDialog openDialog;
+        zuv::TFormZuvendel FormZuvendel(platform, openDialog);
+        FormZuvendel.KeepGameIn(zuv::gameFilesFolder());
+        FormZuvendel.Start();
+        return app.exec();
+    }(); // the window gone, its game kept
+    // A preview still being read would outlive the statics it reads with.
+    zuv::PicturePreview::finishReading(status, zuv::PicturePreview::kEndBoundMs);
+    return status;
 }

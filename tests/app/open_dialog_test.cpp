@@ -7,6 +7,7 @@
 #include "app/OpenPictureDialog.h"
 #include "app/PicturePreview.h"
 #include "board/Error.h"
+#include "picture/Preview.h"
 #include "support/BmpFile.h"
 #include "support/TempDir.h"
 
@@ -35,6 +36,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -697,4 +699,33 @@ TEST_F(OpenDialogPreviewTest, ShowsNothingForNoFileAFolderOrABadFile) {
         EXPECT_EQ(reader->calls() - before, c.reads) << c.what;
     }
     EXPECT_TRUE(platform.boxes.empty()) << "an error was reported";
+}
+
+// The program ends while a preview is being read (here a read that never
+// ends, through the game's own reader and Qt's plugins): the end does not
+// wait for it and ends the process before the statics the read still uses
+// are destroyed under it.
+TEST(PreviewAtTheEnd, AReadUnderWayIsLeftBehindAndTouchesNothingDestroyed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string icon = std::string(ZUV_SOURCE_DIR) + "/assets/icons/zuvendel-64.png";
+    EXPECT_EXIT(
+        {
+            ensureApplication();
+            auto begun = std::make_shared<std::atomic<bool>>(false);
+            auto* preview = new PicturePreview(
+                [begun](const std::string& file, int width, int height, PictureSize* size) {
+                    *begun = true;
+                    for (;;)
+                        (void)decodePreview(file, width, height, size);
+                    return Bitmap();
+                });
+            preview->showFile(QString::fromStdString(icon));
+            while (!*begun)
+                std::this_thread::yield();
+            delete preview; // the dialog closes, its read goes on
+            PicturePreview::finishReading(3, 0);
+            std::exit(0); // the usual end, statics and all
+        },
+        // A sanitizer's report ends the process with a status of its own.
+        ::testing::ExitedWithCode(3), "");
 }
