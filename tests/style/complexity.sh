@@ -12,11 +12,6 @@ cd "$1"
 max_lines=80
 max_complexity=20
 
-# Functions let off, as "file: function" the way pmccabe names them, each
-# with the reason. Keep it short: a function on it is one to split.
-allowed=(
-)
-
 command -v pmccabe >/dev/null || { echo "complexity.sh needs pmccabe (scripts/deps.sh test)"; exit 1; }
 mapfile -t files < <(find src -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inl' \) | sort)
 notes=$(mktemp)
@@ -39,9 +34,6 @@ over=$(printf '%s\n' "$report" | awk -F'\t' -v c="$max_complexity" -v l="$max_li
 failed=0
 while IFS=$'\t' read -r name what; do
     [ -n "$name" ] || continue
-    for a in "${allowed[@]}"; do
-        [ "$a" = "$name" ] && { echo "let off: $name ($what)"; continue 2; }
-    done
     echo "over $max_lines lines or complexity $max_complexity: $name ($what)"
     failed=1
 done <<<"$over"
