@@ -11,8 +11,11 @@ namespace zuv {
 // Decodes the primary picture of a HEIF or AVIF file held in memory, turned
 // and mirrored as the file says, a transparent one composed on white.
 // Throws zuv::Error("Out of memory") for a picture past the pixel limit,
-// decided from the sizes the file states before anything is decoded, and
-// zuv::Error with libheif's own message for any other failure.
+// decided before anything is decoded from the sizes the file states and
+// those its streams' own parameters and its grids' and overlays' data give
+// for every picture it is made of; "Bitmap image is not valid" where those
+// are past what the file states; and zuv::Error with libheif's own message
+// for any other failure.
 Bitmap readHeif(std::span<const uint8_t> file);
 
 // The size readHeif measures the file by before decoding it: the larger of
