@@ -194,7 +194,7 @@ bool looked(uint32_t type) {
 
 struct Sources {
     Bytes file, idat;
-    uint64_t budget; // bytes still to be copied, over all items
+    uint64_t budget; // bytes still to be copied, over all items: a few times the file
 };
 
 struct Sizes {
@@ -296,7 +296,7 @@ HeifItems readHeifItems(std::span<const uint8_t> file) {
     readProperties(child(boxes, fourCc("iprp")).body, out);
     readReferences(child(boxes, fourCc("iref")).body, out);
     readLocations(child(boxes, fourCc("iloc")).body,
-                  Sources{file, child(boxes, fourCc("idat")).body, file.size()}, out);
+                  Sources{file, child(boxes, fourCc("idat")).body, 4 * file.size()}, out);
     return out;
 }
 

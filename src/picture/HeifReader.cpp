@@ -81,24 +81,20 @@ PictureSize statedSize(const heif_image_handle* handle) {
 
 // What the decoders will make, told from the streams' own parameters: a
 // file may state a small picture and carry a stream of a huge one, which
-// the decoder allocates whole. Every coded picture the primary one is made
-// of or carries (its tiles, layers, alpha) must fit the pixel limit and
-// stay within the size its container states, up to the codec's whole
-// blocks; a grid's tiles must cover the grid once, not many times over.
+// the decoder allocates whole. Every coded picture, grid and overlay must
+// fit the pixel limit and stay within the size its container states, up to
+// the codec's whole blocks; the grids the primary picture is made of or
+// carries (its tiles, layers, alpha) must be covered by their tiles once,
+// not many times over.
 class DecodingCheck {
 public:
-    DecodingCheck(const HeifItems& items, std::size_t fileBytes)
-        : items_(items), fileBytes_(fileBytes) {}
+    explicit DecodingCheck(const HeifItems& items) : items_(items) {}
 
     void visit(const HeifItem& item, int depth) {
         if (!visited_.insert(item.id).second)
             return;
         if (depth > kDeepest)
             throw Error(kNotAPicture);
-        // The decoders are handed every byte of the items' data at once.
-        if (item.dataBytes > fileBytes_ - dataBytes_)
-            throw Error(kNotAPicture);
-        dataBytes_ += item.dataBytes;
         for (const std::vector<uint32_t>* next : {&item.inputs, &item.auxiliaries})
             for (const uint32_t id : *next)
                 if (const HeifItem* input = items_.find(id))
@@ -109,13 +105,21 @@ public:
 
     // Every item on its own, whether the references lead to it or not: the
     // decoder may follow references the boxes' reading here did not see.
-    static void checkItem(const HeifItem& item) {
+    static void checkItem(const HeifItem& item, uint64_t fileBytes) {
+        // libheif gathers an item's data whole before decoding it.
+        if (item.dataBytes > fileBytes && decoded(item.type))
+            throw Error(kNotAPicture);
         checkSize(item.coded, item.stated);
         if (item.type == fourCc("grid") || item.type == fourCc("iovl"))
             checkSize(item.canvas, item.stated);
     }
 
 private:
+    static bool decoded(uint32_t type) {
+        return type == fourCc("hvc1") || type == fourCc("av01") || type == fourCc("grid") ||
+               type == fourCc("iovl");
+    }
+
     static constexpr int kDeepest = 8;
     static constexpr int64_t kBlock = 64; // HEVC's largest coding block
 
@@ -165,8 +169,6 @@ private:
     }
 
     const HeifItems& items_;
-    uint64_t fileBytes_;
-    uint64_t dataBytes_ = 0; // never past fileBytes_
     std::unordered_set<uint32_t> visited_;
 };
 
@@ -176,9 +178,9 @@ void checkDecoding(std::span<const uint8_t> file) {
     if (!fitsPixelLimit(largest.width, largest.height))
         throw Error(kOutOfMemory);
     for (const HeifItem& item : items.items)
-        DecodingCheck::checkItem(item);
+        DecodingCheck::checkItem(item, file.size());
     if (const HeifItem* primary = items.find(items.primary))
-        DecodingCheck(items, file.size()).visit(*primary, 0);
+        DecodingCheck(items).visit(*primary, 0);
 }
 
 // Interleaved 8-bit samples to the game's pixels; with alpha, over white.

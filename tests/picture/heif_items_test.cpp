@@ -281,7 +281,7 @@ struct Tile {
 };
 
 // A grid of `tiles` (rows x columns) stating width x height: the grid's data
-// in idat, each tile's hvcC and ispe, the tiles' data in mdat, `extents`
+// in idat, each tile's hvcC and ispe, each tile's slice in mdat, `extents`
 // of it each (the same bytes, where more than one).
 Bytes gridFile(uint32_t width, uint32_t height, int rows, int columns, const Tile& tile,
                int extents = 1) {
@@ -330,13 +330,16 @@ Bytes gridFile(uint32_t width, uint32_t height, int rows, int columns, const Til
     const Bytes ftyp =
         box("ftyp", {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'});
     const std::size_t mdatData = ftyp.size() + metaWith(iloc).size() + 8;
-    // Every tile's extents point at the one coded slice in mdat.
+    // Each tile's extents point at its own copy of the coded slice in mdat.
+    Bytes slices;
     for (std::size_t at = 2 + 8 + 4 + 4, i = 0; i < std::size_t(count); ++i, at += 8) {
+        const std::size_t offset = mdatData + slices.size();
         for (int e = 0; e < extents; ++e, at += 8)
             for (int b = 0; b < 4; ++b)
-                iloc[at + 8 + std::size_t(b)] = uint8_t(mdatData >> (24 - 8 * b));
+                iloc[at + 8 + std::size_t(b)] = uint8_t(offset >> (24 - 8 * b));
+        slices.insert(slices.end(), data.begin(), data.end());
     }
-    return joined({ftyp, metaWith(iloc), box("mdat", data)});
+    return joined({ftyp, metaWith(iloc), box("mdat", slices)});
 }
 
 TEST(HeifItems, GridsTilesAndTheirStreamsAreRead) {
@@ -432,6 +435,8 @@ TEST(HeifItems, ReaderRefusesWhatWouldDecodePastItsStatedSize) {
     };
     const Case cases[] = {
         {"honest tiles", gridFile(1000, 600, 2, 2, {512, 320, 512, 300}), nullptr},
+        {"a phone's 8 x 6 tiles of 512 x 512", gridFile(4032, 3024, 6, 8, {512, 512, 512, 512}),
+         nullptr},
         {"tiles coded past their stated size", gridFile(1000, 600, 2, 2, {4096, 320, 512, 300}),
          "Bitmap image is not valid"},
         {"tiles coded past the limit", gridFile(1000, 600, 2, 2, {60000, 60000, 512, 300}),
