@@ -51,10 +51,6 @@ protected:
     static int centreOf(int p, int pictureSize, int viewSize) {
         return int((2 * int64_t(p) + 1) * viewSize / (2 * int64_t(pictureSize)));
     }
-    QRect clientOnScreen() {
-        QWidget* c = w().centralWidget();
-        return QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
-    }
 
     TempDir dir;
 };

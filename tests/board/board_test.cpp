@@ -22,7 +22,6 @@ using zuv::Canvas;
 using zuv::IsSolved;
 using zuv::kWhite;
 using zuv::Random;
-using zuv::Rect;
 using zuv::rectOf;
 using zuv::ResetArrangement;
 using zuv::Rgb;
