@@ -147,6 +147,10 @@ CodedSize hevcSpsSize(std::span<const uint8_t> nal) {
         return {};
     if (nal.size() < 2)
         return unreadable();
+    // Units of a further layer have a syntax of their own, and libde265
+    // leaves them undecoded.
+    if ((nal[0] & 1) != 0 || (nal[1] >> 3) != 0)
+        return {};
     const std::vector<uint8_t> rbsp = unescaped(nal.subspan(2));
     Bits bits(rbsp);
     bits.skip(4); // sps_video_parameter_set_id

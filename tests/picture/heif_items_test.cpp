@@ -117,6 +117,10 @@ TEST(CodedSize, HevcParameterSetsTellTheirSizes) {
     picture[0] = 34 << 1; // a picture parameter set says no size
     EXPECT_TRUE(hevcSpsSize(picture).empty());
     EXPECT_FALSE(hevcSpsSize(picture).unreadable);
+    Bytes layer = spsNal({1920, 1080});
+    layer[1] = 1 << 3 | 1; // nuh_layer_id 1: the decoder leaves it out
+    EXPECT_TRUE(hevcSpsSize(layer).empty());
+    EXPECT_FALSE(hevcSpsSize(layer).unreadable);
 }
 
 struct Sequence {
