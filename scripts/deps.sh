@@ -12,7 +12,7 @@ run_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-turbo-progs libheif-examples imagemagick xvfb xauth x11-utils xdotool openbox
+  libjpeg-turbo-progs libheif-examples imagemagick xvfb xauth x11-utils xdotool wmctrl openbox
   clang libclang-rt-14-dev weston pmccabe
   dpkg-dev file desktop-file-utils appstream librsvg2-bin lintian devscripts
 )
