@@ -186,7 +186,7 @@ protected:
 
 TEST(QtPlatform, DiscardingQueuedInputDropsEveryInputEventAndDeliversTheRest) {
     EventLog target;
-    target.setAcceptDrops(true); // else Qt gives it no drag at all
+    target.setAcceptDrops(true);       // else Qt gives it no drag at all
     QCoreApplication::processEvents(); // its own polish
     target.seen.clear();
     QMimeData mime;
