@@ -100,7 +100,17 @@ std::string photoFolder(FileKind kind) {
 struct Game {
     explicit Game(FileKind kind) : platform(photoFolder(kind)) {
         form.Start(); // the start-up load, once
-        QCoreApplication::processEvents();
+        awaitLook();
+    }
+    // The start-up picture's look, and the shuffle after it, may wait for
+    // the window's first exposure: waited for here, so that every build's
+    // games start from the same draws and get the same partitions.
+    void awaitLook() {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (platform.paused == Clock::time_point() && Clock::now() < deadline) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         QCoreApplication::processEvents();
     }
     LoadPlatform platform;
