@@ -83,7 +83,10 @@ void Board::SwapBlocks(int32_t a, int32_t b) {
         return;
     std::swap(arrangement_[std::size_t(a)], arrangement_[std::size_t(b)]);
     DrawBlock(a);
-    DrawBlock(b);
+    // A block picked twice is drawn once: the second copy would write the
+    // same pixels, and a large block is most of the picture.
+    if (b != a)
+        DrawBlock(b);
 }
 
 void Board::ShuffleRound() {

@@ -46,8 +46,8 @@ public:
     void DrawBlock(int32_t i);
     // DrawBlock for every block in list order, as the peek redraws the board.
     void DrawBlocks();
-    // Exchanges two entries and draws both blocks; refuses indices outside
-    // 0 … 299 without drawing anything.
+    // Exchanges two entries and draws both blocks (a block swapped with
+    // itself once); refuses indices outside 0 … 299 without drawing anything.
     void SwapBlocks(int32_t a, int32_t b);
     // Eleven random swaps, each drawn at once. Both indices are drawn below
     // count − 1, so the last block never moves.

@@ -223,8 +223,12 @@ TEST(BoardSwap, SameBlockTwiceRedrawsItsOwnContent) {
     const Bitmap outlined = g.canvas.bitmap();
     const int32_t a = g.count() / 2;
     const Arrangement before = g.arrangement;
+    ChangeLog log;
+    log.attach(g.canvas);
     g.board().SwapBlocks(a, a);
     EXPECT_EQ(g.arrangement, before);
+    // Copied once, not once for each pick.
+    EXPECT_EQ(log.rects.size(), 1u);
     EXPECT_TRUE(IsSolved(g.arrangement, g.blocks));
     // The block's own picture again, its outline (and the shared lines) erased.
     const Block& b = g.blocks[std::size_t(a)];
