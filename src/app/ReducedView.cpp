@@ -28,10 +28,6 @@ constexpr int32_t kShift = 14; // log2(kWeight × kWeight)
 constexpr int32_t kOpaque = 255 << kShift;
 constexpr int32_t kRound = 1 << (kShift - 1);
 
-// Below this many canvas pixels a refresh runs on the calling thread: waking
-// the others would cost more than it saves.
-constexpr int64_t kThreadedPixels = int64_t(1) << 20;
-
 using LineRecords = std::vector<std::pair<int32_t, Rgb>>;
 using Sums = std::array<int32_t, 4>;
 
@@ -328,7 +324,8 @@ void ReducedView::refresh(const Bitmap& canvas, const uint8_t* lines,
     // In canvas pixels, what the rectangles stand for.
     const int64_t pixels =
         total * int64_t(canvas.pixelCount()) / std::max<int64_t>(1, int64_t(view_.pixelCount()));
-    if (pixels < kThreadedPixels || threads <= 1) {
+    // Below kThreadedPixels the calling thread does it all.
+    if (pixels < int64_t(kThreadedPixels) || threads <= 1) {
         for (const Rect& r : rects)
             refreshRows(canvas, lines, r, r.top, r.bottom);
         return;

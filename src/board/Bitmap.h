@@ -21,6 +21,11 @@ inline constexpr Rgb kRed = rgb(255, 0, 0);
 // with "Out of memory" before anything is allocated.
 inline constexpr std::size_t kMaxPixelBytes = std::size_t(1) << 30; // 1 GiB
 
+// Pixels from which work over a picture pays for helper threads (the
+// reduced view's bands, the load's page faulter): below it, starting and
+// joining them costs about what they would save.
+inline constexpr std::size_t kThreadedPixels = std::size_t(1) << 20;
+
 // True when a width × height picture stays within kMaxPixelBytes.
 bool fitsPixelLimit(int64_t width, int64_t height);
 

@@ -13,13 +13,12 @@ namespace zuv {
 
 PageFaulter::PageFaulter(std::initializer_list<Bitmap*> pictures) {
 #if defined(MADV_POPULATE_WRITE)
-    constexpr std::size_t kWorthIt = std::size_t(8) << 20;
     const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
     for (Bitmap* picture : pictures) {
-        const std::size_t bytes = picture->pixelCount() * sizeof(Rgb);
-        if (bytes < kWorthIt)
+        if (picture->pixelCount() < kThreadedPixels)
             continue;
+        const std::size_t bytes = picture->pixelCount() * sizeof(Rgb);
         const auto begin = reinterpret_cast<std::uintptr_t>(picture->data());
         ranges.emplace_back((begin + page - 1) & ~(page - 1), (begin + bytes) & ~(page - 1));
     }
