@@ -4,7 +4,7 @@
 # normal build's tests and one short benchmark pass, then the same tests
 # under AddressSanitizer and UBSan, the threaded ones under ThreadSanitizer,
 # then a minute of fuzzing per target.
-# About four minutes on six cores once the packages are installed.
+# Ten to twenty minutes on six cores once the packages are installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
