@@ -2,15 +2,26 @@
 #include "PictureId.h"
 
 #include <array>
+#include <cstring>
 #include <fstream>
 
 namespace zuv {
 
 uint64_t contentHash(const char* data, std::size_t size, uint64_t hash) {
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= uint8_t(data[i]);
-        hash *= 1099511628211ull;
+    constexpr uint64_t kPrime = 1099511628211ull;
+    // Eight bytes a step: a load hashes the photo's few megabytes before its
+    // picture shows, and a byte a step waits on a multiply for every byte.
+    // Each step maps the hash one to one, so a file changed in one place
+    // always hashes otherwise.
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        hash = (hash ^ word) * kPrime;
+        hash ^= hash >> 29;
     }
+    for (; i < size; ++i)
+        hash = (hash ^ uint8_t(data[i])) * kPrime;
     return hash;
 }
 

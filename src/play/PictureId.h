@@ -21,7 +21,9 @@ struct PictureId {
 // The identity of the file as it is now; nothing when it can't be read.
 std::optional<PictureId> identifyPicture(const std::string& file);
 
-// 64-bit FNV-1a over bytes, continuing from `hash`.
+// A 64-bit FNV-1a-like hash of bytes, eight at a time, continuing from
+// `hash`; the bytes split into pieces whose lengths but the last are
+// multiples of eight hash as they do whole.
 uint64_t contentHash(const char* data, std::size_t size, uint64_t hash = 14695981039346656037ull);
 
 } // namespace zuv
