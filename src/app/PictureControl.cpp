@@ -257,13 +257,13 @@ QPoint PictureControl::deviceCorner() const {
     return QPoint(qRound(corner.x()), qRound(corner.y()));
 }
 
-std::optional<QPoint> PictureControl::pressedPixel(QPointF logical) const {
+std::optional<QPoint> PictureControl::pressedPixel(QPointF inWindow) const {
     // A platform's press on device pixel n comes as n / ratio, which scaled
     // back may fall a hair short of n: the slack keeps it on its pixel.
     constexpr qreal kSlack = 1e-6;
     const qreal ratio = pixelRatio();
     const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
-    const QPointF device = logical * ratio + corner;
+    const QPointF device = inWindow * ratio;
     return picturePixelAt(QPointF(std::floor(device.x() + kSlack) - qRound(corner.x()),
                                   std::floor(device.y() + kSlack) - qRound(corner.y())),
                           ratio);
@@ -386,9 +386,21 @@ void PictureControl::paintEvent(QPaintEvent* event) {
 void PictureControl::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown) {
         // The picture pixel under the pointer's device pixel.
-        if (const auto p = pressedPixel(event->position()))
+        if (const auto p = pressedPixel(placeInWindow(*event)))
             onMouseDown(event->button(), event->modifiers(), p->x(), p->y());
     }
+}
+
+QPointF PictureControl::placeInWindow(const QMouseEvent& event) const {
+    // Qt rounds a press's place in the control to whole logical pixels (a
+    // device pixel off at a fractional ratio) and keeps its place in the
+    // window exact; an event made by hand may carry the control's place as
+    // both.
+    const QPointF rounded = event.position() + QPointF(mapTo(window(), QPoint(0, 0)));
+    const QPointF exact = event.scenePosition();
+    if (std::abs(exact.x() - rounded.x()) < 1 && std::abs(exact.y() - rounded.y()) < 1)
+        return exact;
+    return rounded;
 }
 
 void PictureControl::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -61,9 +61,9 @@ public:
     // press lands in the block whose outline it lies inside, and on a line
     // as on that line's pixel.
     std::optional<QPoint> picturePixelAt(QPointF device) const;
-    // The picture pixel that a press at a logical position of the control
+    // The picture pixel that a press at a logical position of the window
     // reaches: the one the window's device pixel there shows.
-    std::optional<QPoint> pressedPixel(QPointF logical) const;
+    std::optional<QPoint> pressedPixel(QPointF inWindow) const;
     // Where the control's device pixel (0, 0) lies among the window's.
     QPoint deviceCorner() const;
 
@@ -93,6 +93,8 @@ protected:
 
 private:
     bool reduced() const;
+    // Where a press lies in the window, in logical pixels.
+    QPointF placeInWindow(const QMouseEvent& event) const;
     // Device columns (rows) [first, second) of the view that show a pen line
     // on picture column (row) p.
     std::pair<int, int> lineSpan(int p, int pictureSize, int viewSize) const;

@@ -170,8 +170,8 @@ std::vector<std::string> ViewFixture::wrongPresses() {
     // pixels) and at the pixel's centre; both must reach the same.
     const auto pressAt = [&](int x, int y) -> std::optional<QPoint> {
         const QPointF native(corner + QPoint(x, y));
-        const auto at = control.pressedPixel(native / ratio - logicalCorner);
-        if (at != control.pressedPixel((native + QPointF(0.5, 0.5)) / ratio - logicalCorner))
+        const auto at = control.pressedPixel(native / ratio);
+        if (at != control.pressedPixel((native + QPointF(0.5, 0.5)) / ratio))
             return QPoint(-1, -1);
         return at;
     };
@@ -377,7 +377,7 @@ TEST_F(PressBeside, APressBesideTheNarrowPictureChangesNothing) {
 
     // Inside the picture a press picks as ever: the edge columns' blocks.
     const int first = int(std::ceil(origin.x() / ratio));
-    const auto at = w().Image1->pressedPixel(QPointF(first, mid));
+    const auto at = w().Image1->pressedPixel(QPointF(w().Image1->mapTo(&w(), QPoint(first, mid))));
     ASSERT_TRUE(at);
     EXPECT_EQ(at->x(), 0);
     click(first, mid);
@@ -385,6 +385,32 @@ TEST_F(PressBeside, APressBesideTheNarrowPictureChangesNothing) {
     EXPECT_EQ(p().firstPick(), BlockIndexAt(p().blocks(), 0, at->y()));
     EXPECT_NE(p().startTick(), 0u);
     w().Image1->removeEventFilter(&counter);
+}
+
+// Qt gives a press's place in the control rounded to whole logical pixels
+// (each of several device pixels) and its place in the window exact: the
+// press reaches the picture pixel its exact place shows.
+TEST_F(PressBeside, APressReachesWhatItsExactPlaceInTheWindowShows) {
+    showAndActivate();
+    load(kViews[0]);
+    PictureControl& control = *w().Image1;
+    const auto game = control.onMouseDown;
+    std::vector<QPoint> reached, shown;
+    control.onMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        reached.emplace_back(x, y);
+    };
+    const QPointF offset(control.mapTo(&w(), QPoint(0, 0)));
+    const qreal ratio = control.pixelRatio();
+    for (int i = 0; i < 40; ++i) {
+        const QPointF scene = offset + QPointF(100 + 3 * i + 0.25, 100 + 7 * i + 0.75) / ratio;
+        const QPointF local(std::round(scene.x() - offset.x()), std::round(scene.y() - offset.y()));
+        QMouseEvent press(QEvent::MouseButtonPress, local, scene, control.mapToGlobal(local),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&control, &press);
+        shown.push_back(control.pressedPixel(scene).value_or(QPoint(-1, -1)));
+    }
+    control.onMouseDown = game;
+    EXPECT_EQ(reached, shown);
 }
 
 } // namespace
