@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -287,13 +288,43 @@ std::deque<HistoryStep> KeptGame::undoList() const {
 KeptGameFile::KeptGameFile(FileSystem& fs, std::string folder)
     : fs_(fs), folder_(std::move(folder)) {}
 
+namespace {
+
+// A version-1 file names its pictures by the byte-wise hash: a picture
+// whose file still matches it takes today's hash, so that its game can
+// still be undone into; one that doesn't stays as it is, found changed.
+void rehashVersion1(KeptGame& kept) {
+    std::map<std::string, std::optional<PictureId>> now; // a file read once
+    auto carryOver = [&now](PictureId& id) {
+        if (id.file.empty())
+            return;
+        auto [at, fresh] = now.try_emplace(id.file);
+        if (fresh) {
+            const std::optional<PictureId> old = identifyPicture(id.file, byteHash);
+            if (old && old->size == id.size && old->hash == id.hash)
+                at->second = identifyPicture(id.file);
+        }
+        if (at->second && at->second->size == id.size)
+            id.hash = at->second->hash;
+    };
+    for (HistoryStep& step : kept.undo)
+        if (step.kind == HistoryStep::Kind::Game)
+            carryOver(step.game.picture);
+    if (kept.current)
+        carryOver(kept.current->picture);
+}
+
+} // namespace
+
 std::optional<KeptGame> KeptGameFile::load(std::string& note) {
     std::optional<KeptGame> kept;
+    int version = 0;
     SafeFile file(fs_, folder_, kFileName, kKind, kVersion);
     const SafeFile::Contents contents =
-        file.read([&kept](const std::string& body, int) -> std::optional<std::string> {
+        file.read([&](const std::string& body, int v) -> std::optional<std::string> {
             std::string problem;
             kept = KeptGame::parse(body, problem);
+            version = v;
             if (!kept)
                 return problem;
             return std::nullopt;
@@ -301,6 +332,8 @@ std::optional<KeptGame> KeptGameFile::load(std::string& note) {
     note = contents.note;
     if (contents.status != SafeFile::Status::Loaded)
         return std::nullopt;
+    if (version < 2)
+        rehashVersion1(*kept);
     return kept;
 }
 

@@ -32,7 +32,8 @@ class KeptGameFile {
 public:
     static constexpr const char* kFileName = "game.txt";
     static constexpr const char* kKind = "zuvendel-game";
-    static constexpr int kVersion = 1;
+    // 2: pictures hashed eight bytes a step (1: a byte a step).
+    static constexpr int kVersion = 2;
 
     KeptGameFile(FileSystem& fs, std::string folder);
     // The game kept, or nothing (no file, or one ignored: `note` says why).

@@ -25,17 +25,27 @@ uint64_t contentHash(const char* data, std::size_t size, uint64_t hash) {
     return hash;
 }
 
+uint64_t byteHash(const char* data, std::size_t size, uint64_t hash) {
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ uint8_t(data[i])) * 1099511628211ull;
+    return hash;
+}
+
 std::optional<PictureId> identifyPicture(const std::string& file) {
+    return identifyPicture(file, contentHash);
+}
+
+std::optional<PictureId> identifyPicture(const std::string& file, ContentHash hashOf) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
-    PictureId id{file, 0, contentHash(nullptr, 0)};
+    PictureId id{file, 0, kHashStart};
     std::array<char, 1 << 16> chunk;
     while (in) {
         in.read(chunk.data(), chunk.size());
         const auto got = std::size_t(in.gcount());
         id.size += got;
-        id.hash = contentHash(chunk.data(), got, id.hash);
+        id.hash = hashOf(chunk.data(), got, id.hash);
     }
     // A folder opens on some systems but fails on its first read.
     if (in.bad() || (in.fail() && !in.eof()))

@@ -130,7 +130,7 @@ TEST(KeptGameFile, SavedAndLoadedAndADamagedOneKeptAsideAndIgnored) {
     const KeptGame kept = playedGame();
     ASSERT_TRUE(file.save(kept, note)) << note;
     const std::string text = contentsOf(dir.path() / "game.txt");
-    EXPECT_EQ(text.rfind("zuvendel-game 1\nundo ", 0), 0u) << text.substr(0, 40);
+    EXPECT_EQ(text.rfind("zuvendel-game 2\nundo ", 0), 0u) << text.substr(0, 40);
     const std::optional<KeptGame> back = file.load(note);
     ASSERT_TRUE(back) << note;
     EXPECT_EQ(back->undo, kept.undo);
@@ -148,7 +148,7 @@ TEST(KeptGameFile, SavedAndLoadedAndADamagedOneKeptAsideAndIgnored) {
 
     // A newer version is not this program's to read: set aside as well.
     std::ofstream(dir.path() / "game.txt", std::ios::binary)
-        << "zuvendel-game 2\nundo 0\ncurrent none\nend\n";
+        << "zuvendel-game 3\nundo 0\ncurrent none\nend\n";
     EXPECT_FALSE(file.load(note));
     EXPECT_FALSE(note.empty());
 }
@@ -159,6 +159,44 @@ TEST(KeptGame, TheNextRunUndoesIntoTheGameAtTheClose) {
     ASSERT_EQ(steps.size(), kept.undo.size() + 1);
     EXPECT_EQ(steps.back().kind, HistoryStep::Kind::Game);
     EXPECT_EQ(steps.back().game, *kept.current);
+}
+
+// A file the game wrote before the hash took eight bytes a step: its
+// pictures still on disk unchanged are known again, a changed one is not.
+TEST(KeptGameFile, AVersionOneFileKeepsItsUnchangedPictures) {
+    TempDir dir;
+    const std::string same = (dir.path() / "same.bmp").string();
+    const std::string changed = (dir.path() / "changed.bmp").string();
+    std::ofstream(same, std::ios::binary) << "the same bytes as at the close";
+    std::ofstream(changed, std::ios::binary) << "bytes as they were at the close";
+    const std::optional<PictureId> oldSame = identifyPicture(same, byteHash);
+    const std::optional<PictureId> oldChanged = identifyPicture(changed, byteHash);
+    ASSERT_TRUE(oldSame && oldChanged);
+    std::ofstream(changed, std::ios::binary) << "bytes as they are now, not then";
+
+    KeptGame kept = playedGame();
+    for (HistoryStep& step : kept.undo)
+        if (step.kind == HistoryStep::Kind::Game)
+            step.game.picture = *oldChanged;
+    kept.current->picture = *oldSame;
+    std::ofstream(dir.path() / "game.txt", std::ios::binary) << "zuvendel-game 1\n"
+                                                             << kept.format() << "end\n";
+
+    PosixFileSystem files;
+    KeptGameFile file(files, dir.folder());
+    std::string note;
+    const std::optional<KeptGame> back = file.load(note);
+    ASSERT_TRUE(back) << note;
+    EXPECT_EQ(back->current->picture, identifyPicture(same));
+    int games = 0;
+    for (const HistoryStep& step : back->undo) {
+        if (step.kind != HistoryStep::Kind::Game)
+            continue;
+        ++games;
+        EXPECT_EQ(step.game.picture, *oldChanged);
+        EXPECT_NE(step.game.picture, identifyPicture(changed));
+    }
+    EXPECT_EQ(games, 2);
 }
 
 } // namespace
