@@ -61,6 +61,17 @@ protected:
     }
 };
 
+// The game's window over a folder of pictures, as the program makes it.
+struct WaylandGame {
+    explicit WaylandGame(const test::TempDir& dir) : platform(dir.folder()) {
+        static_cast<Application*>(QCoreApplication::instance())->setPlatform(platform);
+    }
+    WaylandPlatform platform;
+    OpenPictureDialog dialog;
+    TFormZuvendel form{platform, dialog};
+    FormZuvendelProbe p{form};
+};
+
 } // namespace
 
 TEST(Wayland, StartsShowsAPicturePlaysPeeksLoadsAndEndsCleanly) {
@@ -68,11 +79,8 @@ TEST(Wayland, StartsShowsAPicturePlaysPeeksLoadsAndEndsCleanly) {
     test::TempDir dir;
     std::filesystem::copy_file(std::filesystem::path(ZUV_BIN_DIR) / "zuvendel.bmp",
                                dir.path() / "zuvendel.bmp");
-    WaylandPlatform platform(dir.folder());
-    static_cast<Application*>(QCoreApplication::instance())->setPlatform(platform);
-    OpenPictureDialog dialog;
-    TFormZuvendel form(platform, dialog);
-    FormZuvendelProbe p(form);
+    WaylandGame game(dir);
+    auto& [platform, dialog, form, p] = game;
 
     form.Start();
     // The look runs once the compositor shows the window, with no focus to
@@ -134,11 +142,8 @@ TEST(Wayland, ATallPictureFitsItsWindowFrameIncludedFromTheFirstFrame) {
         for (int32_t x = 0; x < tall.width(); ++x)
             tall.row(y)[x] = rgb(uint8_t(x), uint8_t(y), uint8_t(x ^ y));
     dir.write("tall.bmp", test::bmp24(tall));
-    WaylandPlatform platform(dir.folder());
-    static_cast<Application*>(QCoreApplication::instance())->setPlatform(platform);
-    OpenPictureDialog dialog;
-    TFormZuvendel form(platform, dialog);
-    FormZuvendelProbe p(form);
+    WaylandGame game(dir);
+    auto& [platform, dialog, form, p] = game;
 
     form.Start();
     ExposureLog exposures;

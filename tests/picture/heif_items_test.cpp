@@ -21,6 +21,7 @@ namespace zuv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::heifErrorOf;
 
 // Most significant bit first, as both codecs write their headers.
 class BitWriter {
@@ -420,15 +421,6 @@ Bytes av1C(const Bytes& configObus) {
     return box("av1C", joined({{0x81, 0x00, 0x0C, 0x00}, configObus}));
 }
 
-std::string errorOf(const Bytes& file) {
-    try {
-        readHeif(file);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
-
 // What the reader makes of each: refused before decoding, at once, with the
 // game's reason; the honest grids reach the decoder (whose slice is junk).
 TEST(HeifItems, ReaderRefusesWhatWouldDecodePastItsStatedSize) {
@@ -474,7 +466,7 @@ TEST(HeifItems, ReaderRefusesWhatWouldDecodePastItsStatedSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
-        const std::string error = errorOf(c.file);
+        const std::string error = heifErrorOf(c.file);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                   2.0);
         if (c.error)

@@ -27,6 +27,7 @@ using Bytes = std::vector<uint8_t>;
 using test::encodeHeif;
 using test::HeifCodec;
 using test::HeifEncoding;
+using test::heifErrorOf;
 using test::shrunkenGrid;
 using test::stating;
 
@@ -84,15 +85,6 @@ int channelError(Rgb a, Rgb b) {
         return ::testing::AssertionFailure()
                << "mean error " << mean << ", " << farShare * 100 << " % of the pixels far off";
     return ::testing::AssertionSuccess();
-}
-
-std::string errorOf(const Bytes& file) {
-    try {
-        readHeif(file);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(HeifNames, PhoneExtensionsInAnyCase) {
@@ -288,7 +280,7 @@ TEST(HeifLimits, HostileFilesAreRefusedAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
-        const std::string error = errorOf(c.file);
+        const std::string error = heifErrorOf(c.file);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                   2.0);
         // The load says the same, the check of the file's start included.

@@ -2,9 +2,12 @@
 #pragma once
 
 // HEIC and AVIF files made by libheif's own encoders (x265, aom), in
-// memory: a picture, its alpha, and the orientation the file states.
+// memory: a picture, its alpha, and the orientation the file states; and
+// what the game's reader says of a file.
 
 #include "board/Bitmap.h"
+#include "board/Error.h"
+#include "picture/HeifReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -126,6 +129,16 @@ inline std::vector<uint8_t> shrunkenGrid(std::vector<uint8_t> file, uint32_t fro
             file[i + 15] = uint8_t(height);
         }
     return file;
+}
+
+// The reader's refusal of `file`, or "" when it reads it.
+inline std::string heifErrorOf(const std::vector<uint8_t>& file) {
+    try {
+        readHeif(file);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
 }
 
 } // namespace zuv::test
