@@ -10,7 +10,6 @@
 #include "support/HeifFile.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -21,7 +20,7 @@ namespace zuv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using test::heifErrorOf;
+using test::timedHeifErrorOf;
 
 // Most significant bit first, as both codecs write their headers.
 class BitWriter {
@@ -465,10 +464,8 @@ TEST(HeifItems, ReaderRefusesWhatWouldDecodePastItsStatedSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto start = std::chrono::steady_clock::now();
-        const std::string error = heifErrorOf(c.file);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                  2.0);
+        const auto [error, seconds] = timedHeifErrorOf(c.file);
+        EXPECT_LT(seconds, 2.0);
         if (c.error)
             EXPECT_EQ(error, c.error);
         else

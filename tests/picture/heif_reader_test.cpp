@@ -13,7 +13,6 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
@@ -27,9 +26,9 @@ using Bytes = std::vector<uint8_t>;
 using test::encodeHeif;
 using test::HeifCodec;
 using test::HeifEncoding;
-using test::heifErrorOf;
 using test::shrunkenGrid;
 using test::stating;
+using test::timedHeifErrorOf;
 
 // Smooth enough for a lossy codec to keep close: gradients and a square.
 Bitmap photo(int32_t width, int32_t height) {
@@ -279,10 +278,8 @@ TEST(HeifLimits, HostileFilesAreRefusedAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto start = std::chrono::steady_clock::now();
-        const std::string error = heifErrorOf(c.file);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                  2.0);
+        const auto [error, seconds] = timedHeifErrorOf(c.file);
+        EXPECT_LT(seconds, 2.0);
         // The load says the same, the check of the file's start included.
         std::string loaded;
         try {

@@ -10,10 +10,12 @@
 #include "picture/HeifReader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <libheif/heif.h>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zuv::test {
@@ -139,6 +141,20 @@ inline std::string heifErrorOf(const std::vector<uint8_t>& file) {
         return e.what();
     }
     return "";
+}
+
+// The refusal with the seconds the reader took to come to it: a hostile
+// file must be turned away at once, not after decoding.
+struct TimedRefusal {
+    std::string error;
+    double seconds = 0;
+};
+
+inline TimedRefusal timedHeifErrorOf(const std::vector<uint8_t>& file) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string error = heifErrorOf(file);
+    return {std::move(error),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
 } // namespace zuv::test
